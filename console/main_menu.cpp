@@ -1,0 +1,71 @@
+#include "console/main_menu.h"
+
+#include <cfenv>
+#include <string>
+
+#include "console/service_display.h"
+#include "console/test_runner.h"
+#include "platform/cp437.h"
+#include "sign/drawing.h"
+#include "sign/loader.h"
+#include "sign/system.h"
+
+namespace signsim {
+
+namespace {
+
+constexpr int MENU_LINE_WIDTH = 55;
+constexpr int LOADING_ROW = 10;
+constexpr int LOADING_COLUMN = 20;
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+const std::string& loading_message() {
+    static const std::string text = cp437("Betöltés...");
+    return text;
+}
+
+void print_menu(Platform& p) {
+    static const std::string lines[] = {
+        cp437("0: kilépés"), cp437("1: HW-teszt 1"), cp437("2: HW-teszt 2"), cp437("3: kép-teszt"),
+        cp437("j: járat kiírása"), "", "", "", "", "",
+    };
+    p.locate_cursor(1, 1);
+    for (const std::string& line : lines) p.print_string(padded(line, MENU_LINE_WIDTH), true);
+}
+
+}  // namespace
+
+void run_main_menu(Platform& platform) {
+    // Conversions round to nearest, ties to even; integer division checks its
+    // divisor itself (int_div) and ends the process on zero.
+    std::fesetround(FE_TONEAREST);
+    auto model = create_sign_model(platform);
+    platform.set_screen_mode();
+    platform.locate_cursor(LOADING_ROW, LOADING_COLUMN);
+    platform.print_string(loading_message(), true);
+    System sys(platform, *model);
+    load_sign_data(sys);
+    run_main_loop(sys);
+}
+
+void run_main_loop(System& sys) {
+    Platform& p = sys.platform;
+    std::string& key = sys.model.menu_key;
+    for (;;) {
+        if (key == "1" || key == "2" || key == "3") draw_blank_signs(sys);
+        p.locate_cursor(LOADING_ROW, LOADING_COLUMN);
+        p.print_string(std::string(loading_message().size(), ' '), true);
+        print_menu(p);
+        key = p.poll_key();
+        if (key == "0") p.finish_program();
+        if (key == "1") run_test_sequence(sys, "hwteszt.lpx");
+        if (key == "2") run_test_sequence(sys, "hwtesz2.lpx");
+        if (key == "3") run_test_sequence(sys, "kepteszt.lpx");
+        if (key == "j") run_service_display(sys);
+    }
+}
+
+}  // namespace signsim

@@ -1,0 +1,57 @@
+// The operator's text grid: 80 columns by 30 rows of 8x16 cells drawn over the
+// graphics page with the code-page-437 font, white on black.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/page.h"
+
+namespace signsim {
+
+inline constexpr int TEXT_COLUMNS = 80;
+inline constexpr int TEXT_ROWS = 30;
+inline constexpr int CELL_WIDTH = 8;
+inline constexpr int CELL_HEIGHT = 16;
+// Line ends scroll rows 1 to SCROLL_ROWS; the bottom row stays put.
+inline constexpr int SCROLL_ROWS = 29;
+inline constexpr std::uint8_t TEXT_FOREGROUND = 15;
+inline constexpr std::uint8_t TEXT_BACKGROUND = 0;
+
+// Glyph rows of the 8x16 code-page-437 font, most significant bit leftmost.
+extern const std::array<std::array<std::uint8_t, CELL_HEIGHT>, 256> CP437_FONT_8X16;
+
+class TextGrid {
+public:
+    explicit TextGrid(Page& page) : page_(page) {
+        for (auto& r : chars_) r.fill(' ');
+    }
+
+    // 1-based row and column; false (cursor unchanged) when outside the grid.
+    bool locate(long row, long column);
+    // Writes `text` at the cursor. A text that does not fit on the rest of the
+    // line starts on the next line unless the cursor is in column 1; a longer
+    // one continues on the next row.
+    void print(std::string_view text, bool line_end);
+
+    int row() const { return row_; }
+    // The column where the next character goes; 81 right after column 80 was written.
+    int column() const { return column_; }
+    // The characters held by a row (1-based), 80 of them.
+    std::string row_text(int row) const;
+    void clear();
+
+private:
+    void line_end();
+    void put_char(std::uint8_t c);
+    void draw_cell(int row, int column, std::uint8_t c);
+
+    Page& page_;
+    int row_ = 1;
+    int column_ = 1;
+    std::array<std::array<std::uint8_t, TEXT_COLUMNS>, TEXT_ROWS> chars_{};
+};
+
+}  // namespace signsim
