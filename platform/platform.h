@@ -122,6 +122,9 @@ public:
         if (end_requested()) end_process(0);
     }
 
+    // Every pass of a busy-wait pause is counted here (for tests and benchmarks).
+    std::uint64_t pause_passes = 0;
+
 private:
     Clock& clock_;
     RandomSource& random_;

@@ -9,6 +9,11 @@ namespace signsim {
 class Platform;
 struct System;
 
+// The busy-wait pause: `passes` passes of an empty counting loop (none when
+// `passes` is below 1). Every pass really runs; between passes only the
+// platform's end request is checked. Nothing sleeps or reads the clock.
+void busy_wait(Platform& platform, std::int64_t passes);
+
 void draw_exterior_sign(System& sys);
 void draw_interior_sign(System& sys);
 void draw_blank_signs(System& sys);
