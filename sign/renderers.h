@@ -4,15 +4,43 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "sign/table.h"
 
 namespace signsim {
 
 struct System;
+struct SignModel;
 
-// File alphabet to sign alphabet, and sign alphabet to screen alphabet.
+// File alphabet to sign alphabet, and sign alphabet to screen alphabet. Each
+// character is compared with alphabet positions 2..38 in turn, with no early
+// exit, so a replaced character may be replaced again at a later position.
 std::string translate_to_sign_alphabet(System& sys, const std::string& text);
 std::string translate_to_screen_alphabet(System& sys, const std::string& text);
+
+// The glyph (1..70) of a character of the sign alphabet: the last of
+// positions 2..71 that holds it, minus one; 0 when none does.
+std::int16_t lookup_glyph_number(System& sys, char character);
+// The glyph number of every character of a text, in order.
+std::vector<std::int16_t> lookup_glyph_numbers(System& sys, const std::string& text);
+
+// Width in columns of a text in text font `font_index`: its glyph widths plus
+// one gap between each two neighbours; an empty text measures -1.
+float measure_text_width(System& sys, int font_index, std::span<const std::int16_t> glyphs);
+float measure_text_width(System& sys, int font_index, const std::string& text);
+
+// The glyph bitmaps of text font 0..4 (4x7, 5x7, 7x7, 7x9, 7x12).
+const CellTable3& text_font(const SignModel& model, int font_index);
+
+// Copies `columns` columns of glyph `glyph` of `font` into `frame` from column
+// `x`, over `rows` rows starting at frame row `first_row`; frame row r takes
+// font row r - `font_row_offset`. Cell by cell through the checked tables, so
+// a column outside either table reports error 9 for that cell.
+void copy_glyph(System& sys, CellTable2& frame, const CellTable3& font, double glyph, double x, double columns,
+                double first_row, double rows, double font_row_offset);
 
 // Normalises `route_number` in place and renders it (with the clock) on both signs.
 void render_route_number(System& sys, std::string& route_number);

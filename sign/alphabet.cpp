@@ -1,0 +1,61 @@
+#include <cstddef>
+
+#include "sign/renderers.h"
+#include "sign/system.h"
+
+namespace signsim {
+
+namespace {
+
+constexpr std::size_t FIRST_ALPHABET_POSITION = 2;  // position 1 stands for glyph 0 and is never consulted
+constexpr std::size_t LAST_TRANSLATED_POSITION = FIRST_ALPHABET_POSITION + ALPHABET_TRANSLATION_LENGTH - 1;
+constexpr std::size_t LAST_GLYPH_POSITION = GLYPH_COUNT;  // glyph g sits at position g + 1
+
+// Replaces, position by position, the characters of `source` by those of
+// `target`. A character that has just been replaced is compared with the
+// later positions too; a missing target character leaves it as it is.
+std::string translate(const std::string& text, const std::string& source, const std::string& target) {
+    std::string result = text;
+    for (char& c : result) {
+        for (std::size_t q = FIRST_ALPHABET_POSITION; q <= LAST_TRANSLATED_POSITION; ++q) {
+            if (q <= source.size() && c == source[q - 1] && q <= target.size()) c = target[q - 1];
+        }
+    }
+    return result;
+}
+
+std::int16_t glyph_in(const std::string& sign_alphabet, char character) {
+    std::int16_t glyph = 0;
+    for (std::size_t position = FIRST_ALPHABET_POSITION; position <= LAST_GLYPH_POSITION; ++position) {
+        if (position <= sign_alphabet.size() && sign_alphabet[position - 1] == character) {
+            glyph = static_cast<std::int16_t>(position - 1);
+        }
+    }
+    return glyph;
+}
+
+}  // namespace
+
+std::string translate_to_sign_alphabet(System& sys, const std::string& text) {
+    Platform& p = sys.platform;
+    return translate(text, sys.model.alphabet_strings.get(p, 1), sys.model.alphabet_strings.get(p, 0));
+}
+
+std::string translate_to_screen_alphabet(System& sys, const std::string& text) {
+    Platform& p = sys.platform;
+    return translate(text, sys.model.alphabet_strings.get(p, 0), sys.model.alphabet_strings.get(p, 2));
+}
+
+std::int16_t lookup_glyph_number(System& sys, char character) {
+    return glyph_in(sys.model.alphabet_strings.get(sys.platform, 0), character);
+}
+
+std::vector<std::int16_t> lookup_glyph_numbers(System& sys, const std::string& text) {
+    const std::string sign_alphabet = sys.model.alphabet_strings.get(sys.platform, 0);
+    std::vector<std::int16_t> glyphs;
+    glyphs.reserve(text.size());
+    for (char c : text) glyphs.push_back(glyph_in(sign_alphabet, c));
+    return glyphs;
+}
+
+}  // namespace signsim
