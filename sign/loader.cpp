@@ -1,9 +1,268 @@
 #include "sign/loader.h"
 
+#include <cmath>
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+#include "sign/numeric.h"
 #include "sign/system.h"
 
 namespace signsim {
 
-void load_sign_data(System& sys) { (void)sys; }
+namespace {
+
+// The calibration count is divided by this to give delay_loop_count.
+constexpr double DELAY_DIVISOR = 90;
+constexpr double SECONDS_PER_DAY = 86400;
+// A random value times this gives the fault draw of one dot, 0-999.
+constexpr float FAULT_RATE_SCALE = 1000;
+
+using Where = std::source_location;
+
+// One read step: the next numeric field into one cell of a table. A failed
+// read stores 0 in the cell.
+void read_cell(System& sys, CellTable2& table, double i, double j, Where where = Where::current()) {
+    std::int16_t value = 0;
+    sys.reader.file_input_number(value, where);
+    table.set(sys.platform, value, i, j, where);
+}
+void read_cell(System& sys, CellTable3& table, double i, double j, double k, Where where = Where::current()) {
+    std::int16_t value = 0;
+    sys.reader.file_input_number(value, where);
+    table.set(sys.platform, value, i, j, k, where);
+}
+
+// One read step: the next text field into one text cell. The read starts from
+// the cell's current text, so a read that fails because no file is open leaves
+// the cell as it was.
+void read_text_cell(System& sys, TextTable1& table, double i, Where where = Where::current()) {
+    std::string text = table.get(sys.platform, i, where);
+    sys.reader.file_input_string(text, where);
+    table.set(sys.platform, text, i, where);
+}
+void read_text_cell(System& sys, TextTable2& table, double i, double j, Where where = Where::current()) {
+    std::string text = table.get(sys.platform, i, j, where);
+    sys.reader.file_input_string(text, where);
+    table.set(sys.platform, text, i, j, where);
+}
+
+// One glyph font: glyphs 0-70, each its rows from the top, each row its
+// columns from the left.
+void read_font(System& sys, CellTable3& font, const char* path, float rows, float columns) {
+    FieldReader& r = sys.reader;
+    r.file_open(path);
+    for (float glyph = 0; glyph < GLYPH_COUNT; glyph += 1) {
+        for (float row = 0; row < rows; row += 1) {
+            for (float column = 0; column < columns; column += 1) read_cell(sys, font, glyph, column, row);
+        }
+    }
+    r.file_close();
+}
+
+// One scan-order table: six blocks (x and y of three orders), each one value
+// per dot number.
+void read_scan_order(System& sys, CellTable2& table, const char* path, float dots) {
+    FieldReader& r = sys.reader;
+    r.file_open(path);
+    for (float field = 0; field < 2 * SCAN_ORDER_COUNT; field += 1) {
+        for (float dot = 0; dot < dots; dot += 1) read_cell(sys, table, field, dot);
+    }
+    r.file_close();
+}
+
+long screen_position(double value) { return static_cast<long>(round_half_even(value)); }
+
+}  // namespace
+
+void load_sign_data(System& sys) {
+    calibrate_delay(sys);
+    seed_random_numbers(sys);
+    read_express_frame(sys);
+    read_alphabets(sys);
+    read_glyph_widths(sys);
+    read_fonts(sys);
+    read_scan_orders(sys);
+    const LoadingSettings settings = read_configuration(sys);
+    read_programme(sys, settings.programme_name);
+    read_colour_map(sys, settings.second_lit_colour);
+    draw_blank_at_start(sys);
+}
+
+void calibrate_delay(System& sys) {
+    Platform& p = sys.platform;
+    const float calibration_start = p.timer_seconds();
+    float calibration_passes = 0;
+    for (;;) {
+        // Single precision: from 16777216 on, adding 1 changes nothing.
+        calibration_passes = static_cast<float>(calibration_passes + 1.0);
+        const float now = p.timer_seconds();
+        // The time of day falls back to 0 at midnight. A reading below the
+        // start means midnight has passed since; it is then measured against
+        // the start one day earlier, so a calibration begun in the last second
+        // of the day still ends just over a second later.
+        const double start = now < calibration_start ? calibration_start - SECONDS_PER_DAY : calibration_start;
+        if (now > start + 1.0) break;
+        p.honour_end_request();
+    }
+    sys.model.delay_loop_count = store32(calibration_passes / DELAY_DIVISOR);
+}
+
+void seed_random_numbers(System& sys) {
+    Platform& p = sys.platform;
+    p.randomize_seed(p.timer_seconds());
+}
+
+void read_express_frame(System& sys) {
+    FieldReader& r = sys.reader;
+    r.file_open("fontok\\keret.lpx");
+    for (float row = 0; row < EXTERIOR_ROWS; row += 1) {
+        for (float column = 0; column < ROUTE_NUMBER_COLUMNS; column += 1) {
+            read_cell(sys, sys.model.express_frame_pattern, column, row);
+        }
+    }
+    r.file_close();
+}
+
+void read_alphabets(System& sys) {
+    FieldReader& r = sys.reader;
+    r.file_open("fontok\\abc.lpx");
+    for (float text = 0; text < 4; text += 1) read_text_cell(sys, sys.model.alphabet_strings, text);
+    r.file_close();
+}
+
+void read_glyph_widths(System& sys) {
+    FieldReader& r = sys.reader;
+    r.file_open("fontok\\szeles.lpx");
+    for (float font = 0; font < TEXT_FONT_COUNT; font += 1) {
+        for (float glyph = 0; glyph < GLYPH_COUNT; glyph += 1) read_cell(sys, sys.model.glyph_widths, font, glyph);
+    }
+    r.file_close();
+}
+
+void read_fonts(System& sys) {
+    SignModel& m = sys.model;
+    read_font(sys, m.font_4x7, "fontok\\4x7.lpx", 7, 6);
+    read_font(sys, m.font_5x7, "fontok\\5x7.lpx", 7, 6);
+    read_font(sys, m.font_7x7, "fontok\\7x7.lpx", 7, 8);
+    read_font(sys, m.font_7x9, "fontok\\7x9.lpx", 12, 8);
+    read_font(sys, m.font_7x12, "fontok\\7x12.lpx", 14, 8);
+    read_font(sys, m.route_number_font_2, "fontok\\szam2.lpx", 12, 14);
+    read_font(sys, m.route_number_font_3, "fontok\\szam3.lpx", 12, 9);
+    read_font(sys, m.route_number_font_4, "fontok\\szam4.lpx", 12, 7);
+}
+
+void read_scan_orders(System& sys) {
+    read_scan_order(sys, sys.model.exterior_scan_order, "koordk.lpx", EXTERIOR_DOT_COUNT);
+    read_scan_order(sys, sys.model.interior_scan_order, "koordb.lpx", INTERIOR_DOT_COUNT);
+}
+
+LoadingSettings read_configuration(System& sys) {
+    FieldReader& r = sys.reader;
+    SignModel& m = sys.model;
+    LoadingSettings settings;
+    float stuck_dark_permille = 0;
+    float stuck_lit_permille = 0;
+    r.file_open("config.lpx");
+    // Each group is one read step: the first field that fails ends it.
+    (void)(r.file_input_number(stuck_dark_permille) && r.file_input_number(stuck_lit_permille));
+    draw_fault_masks(sys, stuck_dark_permille, stuck_lit_permille);
+    (void)(r.file_input_number(m.lit_colour) && r.file_input_number(settings.second_lit_colour) &&
+           r.file_input_number(m.unlit_colour) && r.file_input_number(m.page_seconds) &&
+           r.file_input_number(m.wipe_order) && r.file_input_number(m.destination_modules) &&
+           r.file_input_string(settings.programme_name));
+    bound_destination_modules(m);
+    r.file_close();
+    return settings;
+}
+
+void draw_fault_masks(System& sys, float stuck_dark_permille, float stuck_lit_permille) {
+    Platform& p = sys.platform;
+    SignModel& m = sys.model;
+    auto draw = [&](CellTable2& mask, float column, float row) {
+        // The product is taken in single precision.
+        const float fault_draw = std::floor(p.random_single() * FAULT_RATE_SCALE);
+        if (fault_draw < stuck_dark_permille) {
+            mask.set(p, FAULT_STUCK_DARK, column, row);
+        } else if (fault_draw > 999.0 - stuck_lit_permille) {
+            mask.set(p, FAULT_STUCK_LIT, column, row);
+        } else {
+            mask.set(p, FAULT_NONE, column, row);
+        }
+    };
+    for (float row = 0; row < EXTERIOR_ROWS; row += 1) {
+        for (float column = 0; column < EXTERIOR_MAX_COLUMNS; column += 1) draw(m.exterior_fault_mask, column, row);
+    }
+    for (float row = 0; row < INTERIOR_ROWS; row += 1) {
+        for (float column = 0; column < INTERIOR_COLUMNS; column += 1) draw(m.interior_fault_mask, column, row);
+    }
+}
+
+void bound_destination_modules(SignModel& model) {
+    if (model.destination_modules > MAX_DESTINATION_MODULES) model.destination_modules = MAX_DESTINATION_MODULES;
+    if (model.destination_modules <= MIN_DESTINATION_MODULES - 1) model.destination_modules = MIN_DESTINATION_MODULES;
+}
+
+void read_programme(System& sys, const std::string& programme_name) {
+    FieldReader& r = sys.reader;
+    SignModel& m = sys.model;
+    r.file_open("prog\\" + programme_name + ".lpx");
+    float entry = 0;
+    for (;;) {
+        for (float field = 0; field < PROGRAMME_FIELDS; field += 1) {
+            read_text_cell(sys, m.programme_entries, entry, field);
+        }
+        entry += 1;
+        // The end is tested only after a whole record; a test that fails ends
+        // the loop as well.
+        if (r.file_eof() || entry > MAX_PROGRAMME_ENTRIES - 1) break;
+    }
+    m.programme_entry_count = store16(entry);
+    r.file_close();
+}
+
+void read_colour_map(System& sys, float second_lit_colour) {
+    FieldReader& r = sys.reader;
+    Platform& p = sys.platform;
+    SignModel& m = sys.model;
+    r.file_open("szin.lpx");
+    for (float row = 0; row < EXTERIOR_ROWS; row += 1) {
+        for (float column = 0; column < EXTERIOR_MAX_COLUMNS; column += 1) {
+            // A failed read leaves 0 here, which picks lit_colour.
+            float colour_map_value = 0;
+            r.file_input_number(colour_map_value);
+            if (colour_map_value == 0) m.exterior_dot_colours.set(p, m.lit_colour, column, row);
+            if (colour_map_value == 1) m.exterior_dot_colours.set(p, second_lit_colour, column, row);
+        }
+    }
+    r.file_close();
+}
+
+void draw_blank_at_start(System& sys) {
+    Platform& p = sys.platform;
+    const SignModel& m = sys.model;
+    const double modules = m.destination_modules;
+    const double left = EXTERIOR_LEFT_BASE - EXTERIOR_LEFT_PER_MODULE * modules;
+    // The route-number field and the destination area in one run per row.
+    for (float y = EXTERIOR_TOP; y <= EXTERIOR_TOP + DOT_PITCH * (EXTERIOR_ROWS - 1); y += DOT_PITCH) {
+        for (float x = 0; x <= 80 * modules + 155; x += DOT_PITCH) {
+            const double column = x / DOT_PITCH;
+            const double row = (y - EXTERIOR_TOP) / DOT_PITCH;
+            const std::int16_t fault = m.exterior_fault_mask.get(p, column, row);
+            const std::int16_t colour =
+                fault == FAULT_STUCK_LIT ? m.exterior_dot_colours.get(p, column, row) : m.unlit_colour;
+            fill_dot_box(p, screen_position(x + left), screen_position(y), colour);
+        }
+    }
+    for (float y = INTERIOR_TOP; y <= INTERIOR_TOP + DOT_PITCH * (INTERIOR_ROWS - 1); y += DOT_PITCH) {
+        for (float x = INTERIOR_LEFT; x <= INTERIOR_LEFT + DOT_PITCH * (INTERIOR_COLUMNS - 1); x += DOT_PITCH) {
+            const double column = (x - INTERIOR_LEFT) / DOT_PITCH;
+            const double row = (y - INTERIOR_TOP) / DOT_PITCH;
+            const std::int16_t fault = m.interior_fault_mask.get(p, column, row);
+            const std::int16_t colour = fault == FAULT_STUCK_LIT ? m.lit_colour : m.unlit_colour;
+            fill_dot_box(p, screen_position(x), screen_position(y), colour);
+        }
+    }
+}
 
 }  // namespace signsim
