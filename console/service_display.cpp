@@ -162,14 +162,15 @@ bool run_service_loop(System& sys, ServiceDisplayState& st, const ServicePassObs
             render_interior_text(sys, st.direction, st.stop_index, text_index);
         }
         if (!in_free_mode(st)) render_exterior_destination(sys, st.destination_line_1, st.destination_line_2);
-        if (st.exterior_drawn == 0) draw_exterior_sign(sys);
+        const bool exterior_drawn_now = st.exterior_drawn == 0;
+        if (exterior_drawn_now) draw_exterior_sign(sys);
 
         st.page_start = p.timer_seconds();
         st.exterior_drawn = 1;
         draw_interior_sign(sys);
 
         print_service_menu(p);
-        if (observer) observer(st);
+        if (observer) observer(st, exterior_drawn_now);
 
         wait_for_page_end(sys, st);
         advance_page(sys, st);

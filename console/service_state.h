@@ -50,8 +50,9 @@ struct ServiceDisplayState {
 };
 
 // Called once per pass of the service loop, after both signs are drawn and the
-// menu is printed, just before the page wait (for tests and tools).
-using ServicePassObserver = std::function<void(const ServiceDisplayState&)>;
+// menu is printed, just before the page wait (for tests and tools), with
+// whether this pass drew the exterior sign.
+using ServicePassObserver = std::function<void(const ServiceDisplayState&, bool exterior_drawn_now)>;
 
 // Route entry and service choice: the entry screen, editing and browsing, the
 // programme search and then either the destination choice with the reading of
