@@ -1,5 +1,6 @@
 #include "sign/field_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -362,29 +363,25 @@ bool FieldReader::read_numeric_field(NumericValue& out) {
     return true;
 }
 
-bool FieldReader::file_input_number(std::int16_t& target, std::source_location where) {
-    if (!is_open()) {
-        target = 0;
-        platform_.report_error(err::BAD_FILE_NAME_OR_NUMBER, where);
-        return false;
-    }
+// Reads one numeric field for either target: 0, or the error number of the failure.
+int FieldReader::numeric_field(NumericValue& out, std::source_location where) {
+    if (!is_open()) return err::BAD_FILE_NAME_OR_NUMBER;
     where_ = where;
+    if (!read_numeric_field(out)) return err::INPUT_PAST_END;
+    return out.overflow ? err::NUMERIC_OVERFLOW : 0;
+}
+
+bool FieldReader::file_input_number(std::int16_t& target, std::source_location where) {
     NumericValue v;
-    if (!read_numeric_field(v)) {
-        target = 0;
-        platform_.report_error(err::INPUT_PAST_END, where);
-        return false;
-    }
+    int error = numeric_field(v, where);
     std::int64_t whole = 0;
-    if (!v.overflow) {
-        if (v.whole)
-            whole = v.bits > 32767 ? 32768 : static_cast<std::int64_t>(v.bits);
-        else
-            whole = round_half_even(v.value);
+    if (error == 0) {
+        whole = v.whole ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.bits, 32768)) : round_half_even(v.value);
+        if (whole < -32768 || whole > 32767) error = err::NUMERIC_OVERFLOW;
     }
-    if (v.overflow || whole < -32768 || whole > 32767) {
+    if (error != 0) {
         target = 0;
-        platform_.report_error(err::NUMERIC_OVERFLOW, where);
+        platform_.report_error(error, where);
         return false;
     }
     target = static_cast<std::int16_t>(whole);
@@ -392,21 +389,13 @@ bool FieldReader::file_input_number(std::int16_t& target, std::source_location w
 }
 
 bool FieldReader::file_input_number(float& target, std::source_location where) {
-    if (!is_open()) {
-        target = 0;
-        platform_.report_error(err::BAD_FILE_NAME_OR_NUMBER, where);
-        return false;
-    }
-    where_ = where;
     NumericValue v;
-    if (!read_numeric_field(v)) {
+    int error = numeric_field(v, where);
+    if (error == 0 && !v.whole && (v.value > LARGEST_SINGLE || v.value < -LARGEST_SINGLE))
+        error = err::NUMERIC_OVERFLOW;
+    if (error != 0) {
         target = 0;
-        platform_.report_error(err::INPUT_PAST_END, where);
-        return false;
-    }
-    if (v.overflow || (!v.whole && (v.value > LARGEST_SINGLE || v.value < -LARGEST_SINGLE))) {
-        target = 0;
-        platform_.report_error(err::NUMERIC_OVERFLOW, where);
+        platform_.report_error(error, where);
         return false;
     }
     target = v.whole ? static_cast<float>(v.bits) : static_cast<float>(v.value);

@@ -89,6 +89,7 @@ private:
 
     // Reads one numeric field; false when only spaces stand before the end.
     bool read_numeric_field(NumericValue& out);
+    int numeric_field(NumericValue& out, std::source_location where);
     int scan_based_number(NumericValue& out);
     int scan_decimal_number(int first, NumericValue& out);
 
