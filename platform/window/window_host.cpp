@@ -1,0 +1,71 @@
+#include "platform/window/window_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace signsim::window {
+
+WindowHost::WindowHost(std::filesystem::path root)
+    : platform_(*this, random_, *this, *this, std::move(root)) {}
+
+float WindowHost::timer_seconds() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t whole = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&whole, &local);
+    double fraction = duration<double>(now - system_clock::from_time_t(whole)).count();
+    if (fraction < 0) fraction = 0;
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+    return quantize_time_of_day(seconds);
+}
+
+bool WindowHost::show_dialog(DialogKind kind, const std::string& caption, const std::string& text) {
+    std::unique_lock lock(mutex_);
+    if (abandoned_) return true;
+    request_ = {kind, caption, text};
+    state_ = DialogState::REQUESTED;
+    answered_.wait(lock, [this] { return state_ == DialogState::ANSWERED || abandoned_; });
+    const bool yes = abandoned_ ? true : answer_;
+    state_ = DialogState::NONE;
+    return yes;
+}
+
+std::optional<DialogRequest> WindowHost::take_dialog_request() {
+    std::lock_guard lock(mutex_);
+    if (state_ != DialogState::REQUESTED || abandoned_) return std::nullopt;
+    state_ = DialogState::SHOWN;
+    return request_;
+}
+
+void WindowHost::answer_dialog(bool yes) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != DialogState::SHOWN) return;
+        answer_ = yes;
+        state_ = DialogState::ANSWERED;
+    }
+    answered_.notify_all();
+}
+
+void WindowHost::abandon_dialogs() {
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+    }
+    answered_.notify_all();
+}
+
+void WindowHost::exit_process(int code) {
+    // The files are closed; nothing else holds data worth saving, and the
+    // window thread may be anywhere, so no static destructors run.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void WindowHost::poll_yield() { std::this_thread::yield(); }
+
+}  // namespace signsim::window

@@ -1,0 +1,58 @@
+// The windowed host: the platform services of a real run. The logic runs on a
+// thread of its own; the window's thread (the process's initial thread) shows
+// the page, feeds the key queue and shows the dialogs that the logic asks for.
+// This class holds what the two threads share; it makes no window calls, so
+// it works the same with or without a display.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace signsim::window {
+
+struct DialogRequest {
+    DialogKind kind;
+    std::string caption;
+    std::string text;
+};
+
+class WindowHost : private Clock, private DialogHost, private ProcessHost {
+public:
+    explicit WindowHost(std::filesystem::path root);
+
+    Platform& platform() { return platform_; }
+
+    // Window side. A dialog that the logic is waiting for and that has not
+    // been handed out yet; each request is handed out once.
+    std::optional<DialogRequest> take_dialog_request();
+    // Answers the dialog that the logic is waiting for.
+    void answer_dialog(bool yes);
+    // The window is going: wakes a logic thread that waits for a dialog and
+    // lets every later dialog return at once (with Yes, so that the end
+    // request decides what happens next).
+    void abandon_dialogs();
+
+private:
+    float timer_seconds() override;
+    bool show_dialog(DialogKind kind, const std::string& caption, const std::string& text) override;
+    [[noreturn]] void exit_process(int code) override;
+    void poll_yield() override;
+
+    StandardRandom random_;
+    Platform platform_;
+
+    enum class DialogState { NONE, REQUESTED, SHOWN, ANSWERED };
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    DialogState state_ = DialogState::NONE;
+    DialogRequest request_{};
+    bool answer_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace signsim::window
