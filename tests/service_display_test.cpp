@@ -6,6 +6,7 @@
 #include "console/service_display.h"
 #include "console/service_state.h"
 #include "platform/cp437.h"
+#include "sign/renderers.h"
 #include "support/console_script.h"
 
 namespace signsim {
@@ -293,6 +294,105 @@ TEST(ServiceDisplay, JReturnsToTheRouteEntryWithTheStateKept) {
     EXPECT_EQ(st.direction, 1);
     EXPECT_EQ(st.destination_line_1, "Depot");
     EXPECT_TRUE(rig.errors().empty());
+}
+
+}  // namespace
+}  // namespace signsim
+
+namespace signsim {
+namespace {
+
+TEST(ServiceDisplay, ScreenShowsScreenFormsWhileTheSignsGetSignForms) {
+    ConsoleRig rig;
+    rig.model->alphabet_strings.at({0}) = "?ABC";  // sign
+    rig.model->alphabet_strings.at({1}) = "?abc";  // file
+    rig.model->alphabet_strings.at({2}) = "?XYZ";  // screen
+    rig.model->destination_modules = 6;
+    rig.model->page_seconds = 1000;
+    rig.programme({{"5"}, {"a1", "b1", "out", "back", "c stop", "b line", "a end", ""}});
+    rig.folder.write("jarat/out.lpx", "abc,,,,,,,,,\r\n");
+    rig.folder.write("jarat/back.lpx", "cab,,,,,,,,,\r\n");
+    ServiceDisplayState st;
+
+    ASSERT_EQ(rig.run("<Up>", [&] { run_service_display(rig.sys, st); }), RunEnd::WAITING);
+    EXPECT_EQ(rig.row(1, 26), " X1");
+    EXPECT_EQ(st.route_number, "X1");
+
+    // A typed number is compared with the screen form.
+    ASSERT_EQ(rig.run("<BS><BS>X1<Enter>", [&] { run_service_display(rig.sys, st = {}); }), RunEnd::WAITING);
+    EXPECT_EQ(st.entry_index, 1);
+    EXPECT_EQ(st.route_number, "B1");
+    EXPECT_EQ(rig.row(1), "1: Z stop");
+    EXPECT_EQ(rig.row(2), "2: X end");
+
+    ASSERT_EQ(rig.run("<BS><BS>X1<Enter>1", [&] { run_service_display(rig.sys, st = {}); }), RunEnd::WAITING);
+    EXPECT_EQ(st.destination_line_1, "C stop");
+    EXPECT_EQ(st.destination_line_2, "B line");
+    EXPECT_EQ(rig.row(10), "XYZ");
+}
+
+// Glyph g of the 7x7 font is one column wide with a single dot in row g mod 7;
+// the sign alphabet holds the capitals and digits.
+void simple_font(SignModel& m) {
+    m.alphabet_strings.at({0}) = "?ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (std::int64_t font = 0; font < TEXT_FONT_COUNT; ++font)
+        for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) m.glyph_widths.at({font, g}) = 1;
+    for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) m.font_7x7.at({g, 0, g % 7}) = 1;
+}
+
+TEST(ServiceLoop, EachPageRendersItsOwnTextAndPageZeroAFreshCopyOfTheNumber) {
+    ConsoleRig rig;
+    ServiceDisplayState st = found_service(rig);
+    simple_font(*rig.model);
+    rig.stop_texts(0, 1, {"CHURCH", "NORTH GATE", "BUS 7"});
+    st.route_number = "*007";
+    rig.model->page_seconds = 1;
+    rig.host.set_time_step(0.5);
+    rig.host.idle_poll_limit = 1000;
+    std::vector<std::string> mismatches;
+    std::size_t pages_checked = 0;
+    ASSERT_EQ(rig.run("<Up>", [&] {
+        run_service_loop(rig.sys, st, [&](const ServiceDisplayState& s, bool) {
+            EXPECT_EQ(s.route_number, "*007");
+            if (s.page == 0) {
+                EXPECT_EQ(s.sign_route_number, "7");  // the renderer's normal form, on the copy
+            } else {
+                // What is on the sign is text page - 1 of the current stop.
+                const CellTable2 shown = rig.model->interior_frame;
+                render_interior_text(rig.sys, s.direction, s.stop_index, s.page - 1);
+                bool lit = false;
+                for (std::int64_t c = 0; c < INTERIOR_COLUMNS; ++c)
+                    for (std::int64_t r = 0; r < INTERIOR_ROWS; ++r) {
+                        lit = lit || shown.at({c, r}) != 0;
+                        if (shown.at({c, r}) != rig.model->interior_frame.at({c, r}))
+                            mismatches.push_back("page " + std::to_string(s.page));
+                    }
+                EXPECT_TRUE(lit) << s.page;
+                ++pages_checked;
+            }
+            if (s.page == 3) throw StopRun{};
+        });
+    }),
+              RunEnd::STOPPED);
+    EXPECT_EQ(pages_checked, 3u);
+    EXPECT_TRUE(mismatches.empty());
+}
+
+TEST(ServiceLoop, ACutDestinationLineStaysCutUntilTheDestinationIsChosenAgain) {
+    ConsoleRig rig;
+    ServiceDisplayState st = found_service(rig);
+    for (std::int64_t font = 0; font < TEXT_FONT_COUNT; ++font)
+        for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) rig.model->glyph_widths.at({font, g}) = 9;
+    std::vector<std::string> first_lines;
+    LoopRun loop(rig, st);
+    ASSERT_EQ(loop.run("<Up><Up>c"), RunEnd::WAITING);
+    ASSERT_EQ(loop.passes.size(), 4u);
+    const std::string cut = loop.passes[0].destination_line_1;
+    EXPECT_LT(cut.size(), std::string("Far End").size());
+    EXPECT_EQ(std::string("Far End").rfind(cut, 0), 0u);
+    EXPECT_EQ(loop.passes[1].destination_line_1, cut);
+    EXPECT_EQ(loop.passes[2].destination_line_1, cut);
+    EXPECT_EQ(std::string("Depot").rfind(loop.passes[3].destination_line_1, 0), 0u);
 }
 
 }  // namespace
