@@ -120,7 +120,7 @@ std::vector<std::string> transfer_hints(const Town& town, const Service& self, c
     std::string hint;
     for (const std::string& n : numbers) {
         const std::string longer = hint.empty() ? (hints.empty() ? "Átszállás: " : "") + n : hint + ", " + n;
-        if (!hint.empty() && text_width(fonts.f4x7, glyphs_of_text(longer)) > 96) {
+        if (!hint.empty() && text_width(fonts.f4x7, glyphs_of_text(longer + ",")) > 96) {
             hints.push_back(hint + ",");
             hint = n;
         } else {
@@ -145,7 +145,10 @@ std::string route_file(const Town& town, const Service& service, bool backwards,
         if (texts.size() > 10) throw SourceError(service.typed + ": stop " + stops[i] + " has more than ten texts");
         texts.resize(10);
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (!texts[k].empty()) glyphs_of_text(texts[k]);   // every character must show on the signs
+            // Every character must show on the signs, and every text whole on
+            // the interior sign, in the narrow font at least.
+            if (!texts[k].empty() && text_width(fonts.f4x7, glyphs_of_text(texts[k])) > 96)
+                throw SourceError("\"" + texts[k] + "\" is too wide for the interior sign");
             out += (k == 0 ? "" : ",") + text_field(to_file_bytes(texts[k]));
         }
         out += "\n";   // one line end after the last stop: no empty stop follows
