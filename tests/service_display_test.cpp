@@ -397,3 +397,56 @@ TEST(ServiceLoop, ACutDestinationLineStaysCutUntilTheDestinationIsChosenAgain) {
 
 }  // namespace
 }  // namespace signsim
+
+namespace signsim {
+namespace {
+
+TEST(ServiceLoop, ThePageAfterCFollowsTheDirectionShownUntilThen) {
+    // The cycle after "c" still looks at the old direction's stop 0.
+    struct Case {
+        const char* old_first_text;
+        const char* new_first_text;
+        float page_after;
+    };
+    for (const Case c : {Case{"Market", "", 1}, Case{"", "Depot Gate", 0}}) {
+        SCOPED_TRACE(c.old_first_text);
+        ConsoleRig rig;
+        ServiceDisplayState st = found_service(rig);
+        rig.stop_texts(0, 0, {c.old_first_text});
+        rig.stop_texts(1, 0, {c.new_first_text});
+        LoopRun loop(rig, st);
+        ASSERT_EQ(loop.run("c"), RunEnd::WAITING);
+        ASSERT_EQ(loop.passes.size(), 2u);
+        EXPECT_EQ(loop.passes[1].direction, 1);
+        EXPECT_EQ(loop.passes[1].page, c.page_after);
+    }
+}
+
+TEST(ServiceLoop, ZeroWipesBothSigns) {
+    ConsoleRig rig;
+    ServiceDisplayState st = found_service(rig);
+    simple_font(*rig.model);
+    rig.model->lit_colour = 14;
+    rig.model->unlit_colour = 8;
+    rig.stop_texts(0, 1, {"CHURCH"});
+    auto interior_lit_pixels = [&] {
+        int lit = 0;
+        for (int c = 0; c < INTERIOR_COLUMNS; ++c)
+            for (int r = 0; r < INTERIOR_ROWS; ++r)
+                lit += rig.host.pixel(static_cast<int>(interior_dot_x(c)), static_cast<int>(interior_dot_y(r))) == 14;
+        return lit;
+    };
+    int lit_before_wipe = -1;
+    ASSERT_EQ(rig.run("<Up>0", [&] {
+        run_service_loop(rig.sys, st, [&](const ServiceDisplayState& s, bool) {
+            if (s.page == 1) lit_before_wipe = interior_lit_pixels();
+        });
+    }),
+              RunEnd::RETURNED);
+    EXPECT_GT(lit_before_wipe, 0);
+    EXPECT_EQ(interior_lit_pixels(), 0);
+    EXPECT_EQ(rig.host.pixel(static_cast<int>(interior_dot_x(0)), static_cast<int>(interior_dot_y(0))), 8);
+}
+
+}  // namespace
+}  // namespace signsim
