@@ -1,0 +1,170 @@
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/keys.h"
+#include "platform/window/key_map.h"
+#include "platform/window/layout.h"
+#include "platform/window/window_host.h"
+
+namespace signsim::window {
+namespace {
+
+TEST(WindowKeys, CharactersArriveAsTypedInCodePage437) {
+    const struct {
+        unsigned char typed;
+        std::string text;
+    } cases[] = {
+        {'a', "a"}, {'J', "J"}, {'*', "*"}, {13, "\r"}, {8, "\b"}, {27, "\x1b"}, {9, "\t"},
+        {127, std::string{'\0', 83}},  // Delete
+        {0xE1, "\xA0"},                // á
+        {0xE9, "\x82"},                // é
+        {0xF6, "\x94"},                // ö
+        {0xDC, "\x9A"},                // Ü
+        {0xC1, ""},                    // Á has no code-page-437 byte
+        {0x85, ""},                    // a C1 control
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_text_for_character(c.typed), c.text) << int{c.typed};
+}
+
+TEST(WindowKeys, CursorAndFunctionKeysArriveAsScanCodes) {
+    const struct {
+        int glut_key;
+        int scan_code;
+    } cases[] = {
+        {GLUT_KEY_UP, 72},     {GLUT_KEY_DOWN, 80},      {GLUT_KEY_LEFT, 75},      {GLUT_KEY_RIGHT, 77},
+        {GLUT_KEY_HOME, 71},   {GLUT_KEY_END, 79},       {GLUT_KEY_PAGE_UP, 73},   {GLUT_KEY_PAGE_DOWN, 81},
+        {GLUT_KEY_INSERT, 82}, {GLUT_KEY_DELETE, 83},    {GLUT_KEY_F1, 59},        {GLUT_KEY_F10, 68},
+        {GLUT_KEY_F11, 133},   {GLUT_KEY_F12, 134},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(key_text_for_special(c.glut_key), std::string({'\0', static_cast<char>(c.scan_code)}))
+            << c.glut_key;
+    EXPECT_EQ(key_text_for_special(GLUT_KEY_UP), KEY_UP);
+    EXPECT_EQ(key_text_for_special(GLUT_KEY_SHIFT_L), "");
+    EXPECT_EQ(key_text_for_special(GLUT_KEY_NUM_LOCK), "");
+}
+
+TEST(WindowLayout, ImageKeepsFourToThreeWithBlackBars) {
+    const struct {
+        int w, h;
+        Rect want;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1000, 480, {180, 0, 640, 480}},  // bars left and right
+        {640, 800, {0, 160, 640, 480}},   // bars above and below
+        {641, 481, {0, 0, 641, 481}},     // 641*3/4 = 480.75 rounds up
+        {0, 480, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(image_rect(c.w, c.h), c.want) << c.w << "x" << c.h;
+}
+
+TEST(WindowDialog, LayoutFitsTheTextAndCentresTheButtons) {
+    const DialogLayout d = layout_dialog(DialogKind::YES_NO, error_dialog_text(53, 1234));
+    ASSERT_EQ(d.lines.size(), 3u);
+    EXPECT_EQ(d.lines[1], "File not found");
+    EXPECT_EQ(d.lines[2], "Continue?");
+    ASSERT_EQ(d.buttons.size(), 2u);
+    EXPECT_EQ(d.buttons[0].label, "Yes");
+    EXPECT_EQ(d.buttons[1].label, "No");
+    // Inside the window and symmetric about its middle.
+    EXPECT_EQ(d.buttons[0].box.x - 0, d.width - (d.buttons[1].box.x + d.buttons[1].box.width));
+    EXPECT_LE(d.buttons[1].box.y + d.buttons[1].box.height, d.height);
+    EXPECT_GE(d.width, static_cast<int>(d.lines[0].size()) * 8);
+
+    const DialogLayout wide = layout_dialog(DialogKind::OK, std::string(100, 'x'));
+    ASSERT_EQ(wide.buttons.size(), 1u);
+    EXPECT_EQ(wide.buttons[0].label, "OK");
+    EXPECT_EQ(wide.width, 100 * 8 + 2 * DIALOG_MARGIN);
+}
+
+TEST(WindowDialog, ClicksAndKeysAnswer) {
+    const DialogLayout d = layout_dialog(DialogKind::YES_NO, "Division by zero");
+    const Rect yes = d.buttons[0].box, no = d.buttons[1].box;
+    EXPECT_EQ(answer_for_click(d, yes.x, yes.y), true);
+    EXPECT_EQ(answer_for_click(d, no.x + no.width - 1, no.y + no.height - 1), false);
+    EXPECT_EQ(answer_for_click(d, no.x + no.width, no.y), std::nullopt);
+    EXPECT_EQ(answer_for_click(d, 0, 0), std::nullopt);
+
+    for (unsigned char k : {'y', 'Y', '\r'}) EXPECT_EQ(answer_for_key(DialogKind::YES_NO, k), true) << k;
+    for (unsigned char k : {'n', 'N', '\x1b'}) EXPECT_EQ(answer_for_key(DialogKind::YES_NO, k), false) << k;
+    for (unsigned char k : {'x', ' ', '0'}) EXPECT_EQ(answer_for_key(DialogKind::YES_NO, k), std::nullopt) << k;
+    for (unsigned char k : {'\r', '\x1b', ' '}) EXPECT_EQ(answer_for_key(DialogKind::OK, k), true) << k;
+    EXPECT_EQ(answer_for_key(DialogKind::OK, 'n'), std::nullopt);
+}
+
+// Plays the window's side: takes the one dialog request and answers it.
+DialogRequest answer_next(WindowHost& host, bool yes) {
+    for (;;) {
+        if (auto request = host.take_dialog_request()) {
+            EXPECT_FALSE(host.take_dialog_request().has_value()) << "a request is handed out once";
+            host.answer_dialog(yes);
+            return *request;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(WindowHostDialogs, TheLogicWaitsForTheWindowsAnswer) {
+    WindowHost host(".");
+    std::thread logic([&] {
+        host.platform().report_error(53);
+        host.platform().report_error(62);
+    });
+    const DialogRequest first = answer_next(host, true);
+    const DialogRequest second = answer_next(host, true);
+    logic.join();
+    EXPECT_EQ(first.kind, DialogKind::YES_NO);
+    EXPECT_EQ(first.caption, "Unhandled Error #53");
+    EXPECT_NE(first.text.find("File not found\nContinue?"), std::string::npos);
+    EXPECT_EQ(second.caption, "Unhandled Error #62");
+}
+
+TEST(WindowHostDialogsDeathTest, NoAndFatalDialogsEndWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowHost host(".");
+            std::thread window([&] { answer_next(host, false); });
+            host.platform().report_error(53);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            WindowHost host(".");
+            std::thread window([&] { answer_next(host, true); });
+            host.platform().fatal_error("Critical Error", "Division by zero");
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST(WindowHostDialogsDeathTest, AClosedWindowReleasesAWaitingDialogAndEndsWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowHost host(".");
+            std::thread window([&] {
+                while (!host.take_dialog_request()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                host.platform().request_end();
+                host.abandon_dialogs();
+            });
+            host.platform().report_error(53);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WindowHostClock, TimeOfDayInTimerSteps) {
+    WindowHost host(".");
+    const float t = host.platform().timer_seconds();
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LE(t, 86400.0f);
+    // A whole number of 1/18.2 s steps.
+    const double steps = t * 18.2;
+    EXPECT_NEAR(steps, std::nearbyint(steps), 0.05);
+}
+
+}  // namespace
+}  // namespace signsim::window
