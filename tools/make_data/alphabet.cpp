@@ -9,6 +9,7 @@
 #include "make_data.h"
 
 #include <cstdint>
+#include <set>
 
 namespace make_data {
 
@@ -155,6 +156,25 @@ int glyph_of(unsigned char sign_byte) {
     for (int g = 1; g < kGlyphCount; ++g)
         if (static_cast<unsigned char>(alphabet[static_cast<std::size_t>(g)]) == sign_byte) glyph = g;  // position g + 1
     return glyph;
+}
+
+void check_alphabets() {
+    const std::string sign = sign_alphabet();
+    std::set<unsigned char> seen;
+    for (std::size_t i = 1; i < sign.size(); ++i)
+        if (!seen.insert(static_cast<unsigned char>(sign[i])).second)
+            throw SourceError("the sign alphabet holds a byte twice");
+    // Every translated position lands where it should, with no later position
+    // of the same alphabet taking the result further.
+    const std::string file = file_alphabet(), screen = screen_alphabet();
+    for (std::size_t q = 1; q <= static_cast<std::size_t>(kTranslated); ++q) {
+        if (file_to_sign(file.substr(q, 1)) != sign.substr(q, 1))
+            throw SourceError("file alphabet position " + std::to_string(q + 1) + " does not reach its sign byte");
+        if (sign_to_screen(sign.substr(q, 1)) != screen.substr(q, 1))
+            throw SourceError("sign alphabet position " + std::to_string(q + 1) + " does not reach its screen byte");
+        if (glyph_of(static_cast<unsigned char>(sign[q])) != static_cast<int>(q))
+            throw SourceError("sign alphabet position " + std::to_string(q + 1) + " is not its glyph");
+    }
 }
 
 std::vector<int> glyphs_of_text(std::string_view utf8) {

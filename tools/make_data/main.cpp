@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path sources = argc == 3 ? fs::path(argv[2]) : fs::path(__FILE__).parent_path();
+        check_alphabets();
         DataSet data;
         const Fonts fonts = load_fonts(sources);
         add_fonts(data, fonts);

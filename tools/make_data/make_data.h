@@ -48,6 +48,9 @@ std::string to_file_bytes(std::string_view utf8);
 std::string file_to_sign(std::string_view file_text);
 std::string sign_to_screen(std::string_view sign_text);
 int glyph_of(unsigned char sign_byte);   // 0 when the sign alphabet lacks it
+// Stops with a message when the alphabets would translate a byte further
+// than its own position or hold a byte twice.
+void check_alphabets();
 // Glyph numbers of a UTF-8 text as the signs would draw it; throws when a
 // character would fall back to glyph 0.
 std::vector<int> glyphs_of_text(std::string_view utf8);
