@@ -169,7 +169,7 @@ TEST(DataSet, EveryTestListAndPictureReadsWithoutADialog) {
         const char* interior;
         int exterior_count, interior_count;
     } lists[] = {{"hwteszt.lpx", "hwteszb.lpx", 5, 5},
-                 {"hwtesz2.lpx", "hwtesz2b.lpx", 6, 6},
+                 {"hwtesz2.lpx", "hwtesz2b.lpx", 7, 7},
                  {"kepteszt.lpx", "kepteszb.lpx", 6, 7}};
     for (const auto& l : lists) {
         load_exterior_test_frames(s.sys, l.exterior);

@@ -50,6 +50,13 @@ std::vector<Named> hardware_2(int columns, int rows, bool exterior) {
         {"oszlop2", filled(columns, rows, [](int c, int) { return c % 2 == 1 ? 1 : 0; })},
         {"atlo", filled(columns, rows, [](int c, int r) { return (c + r) % 8 < 2 ? 1 : 0; })},
     };
+    // A staircase: each row lit alone over its own run of columns, so a row
+    // that stays dark or lights with its neighbour stands out.
+    const int run = (columns + rows - 1) / rows;
+    Picture stairs(columns, rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = r * run; c < (r + 1) * run; ++c) stairs.set(c, r);
+    list.push_back({"lepcso", stairs});
     // Module borders: the route-number field and every module of 16 columns
     // outlined, so a badly seated module shows at once.
     Picture modules(columns, rows);
