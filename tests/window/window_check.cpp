@@ -482,9 +482,7 @@ int check_dialog(const X& x, const fs::path& signsim) {
         const auto dialog = first_dialog(x, child, main);
         require(dialog.has_value(), "no dialog on the fourth run");
         x.request_close(main);
-        const auto code = child.wait_end(1000ms);
-        require(code.has_value(), "the process did not end within a second of closing the window under a dialog");
-        std::cout << "closing the main window under a dialog ends the process (code " << *code << ")\n";
+        expect_quick_end(child, "under a dialog");
     }
     return 0;
 }
