@@ -20,20 +20,6 @@ namespace {
 using namespace signsim;
 namespace fs = std::filesystem;
 
-// Every step of load_sign_data after the calibration.
-void load_after_calibration(System& sys) {
-    seed_random_numbers(sys);
-    read_express_frame(sys);
-    read_alphabets(sys);
-    read_glyph_widths(sys);
-    read_fonts(sys);
-    read_scan_orders(sys);
-    const LoadingSettings settings = read_configuration(sys);
-    read_programme(sys, settings.programme_name);
-    read_colour_map(sys, settings.second_lit_colour);
-    draw_blank_at_start(sys);
-}
-
 // A full-size data folder: every grid complete, one glyph row or sign row per
 // line, 0/1 dots, three-digit scan coordinates, a programme of 200 services.
 class GeneratedDataFolder {

@@ -77,6 +77,10 @@ long screen_position(double value) { return static_cast<long>(round_half_even(va
 
 void load_sign_data(System& sys) {
     calibrate_delay(sys);
+    load_after_calibration(sys);
+}
+
+void load_after_calibration(System& sys) {
     seed_random_numbers(sys);
     read_express_frame(sys);
     read_alphabets(sys);

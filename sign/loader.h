@@ -19,6 +19,9 @@ void load_sign_data(System& sys);
 // Counts the passes of a loop that reads the time of day until just over one
 // second has passed, and stores the count divided by 90 in delay_loop_count.
 void calibrate_delay(System& sys);
+// Everything after the calibration: seeding, the start-up files with the fault
+// draw, and the blank drawing.
+void load_after_calibration(System& sys);
 // Seeds the random numbers from a new reading of the time of day.
 void seed_random_numbers(System& sys);
 
