@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,8 @@ struct Display {
     GLuint texture = 0;
     bool shown_once = false;
     std::uint64_t shown_version = 0;
+    // The page as last uploaded: colour indexes, and the same in RGB.
+    std::vector<std::uint8_t> shown;
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(PAGE_WIDTH) * PAGE_HEIGHT * 3);
     bool closing = false;
 
@@ -49,22 +52,39 @@ Display* display = nullptr;
 
 // --- main window ------------------------------------------------------------
 
+// Brings the texture up to date with the page; false when nothing changed.
+// Only the band of rows that differ from the last upload is converted and sent.
 bool upload_page() {
     Display& d = *display;
     const Page& page = d.host.platform().page();
     const std::uint64_t version = page.version();
     if (d.shown_once && version == d.shown_version) return false;
-    d.shown_once = true;
     d.shown_version = version;
-    const std::vector<std::uint8_t> indexes = page.snapshot();
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
+    std::vector<std::uint8_t> indexes = page.snapshot();
+    int first = 0, last = PAGE_HEIGHT - 1;
+    if (d.shown_once) {
+        const auto row_differs = [&](int y) {
+            const auto offset = static_cast<std::ptrdiff_t>(y) * PAGE_WIDTH;
+            return !std::equal(indexes.begin() + offset, indexes.begin() + offset + PAGE_WIDTH,
+                               d.shown.begin() + offset);
+        };
+        while (first < PAGE_HEIGHT && !row_differs(first)) ++first;
+        if (first == PAGE_HEIGHT) return false;
+        while (!row_differs(last)) --last;
+    }
+    d.shown_once = true;
+    const std::size_t begin = static_cast<std::size_t>(first) * PAGE_WIDTH;
+    const std::size_t end = static_cast<std::size_t>(last + 1) * PAGE_WIDTH;
+    for (std::size_t i = begin; i < end; ++i) {
         const Rgb& c = VGA_PALETTE[indexes[i] & 15U];
         d.rgb[3 * i] = c.r;
         d.rgb[3 * i + 1] = c.g;
         d.rgb[3 * i + 2] = c.b;
     }
+    d.shown.swap(indexes);
     glBindTexture(GL_TEXTURE_2D, d.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, PAGE_WIDTH, PAGE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, d.rgb.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, PAGE_WIDTH, last - first + 1, GL_RGB, GL_UNSIGNED_BYTE,
+                    d.rgb.data() + 3 * begin);
     return true;
 }
 
@@ -247,7 +267,9 @@ void tick(int) {
     glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
     if (d.dialog_window == 0)
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
-    glutSetWindow(d.main_window);
+    const std::uint64_t version = d.host.platform().page().version();
+    if (d.shown_once && version == d.shown_version) return;
+    if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
     if (upload_page()) draw_page();
 }
 

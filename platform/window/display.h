@@ -11,7 +11,7 @@
 namespace signsim::window {
 
 // How often the window looks for a changed page or a dialog request.
-inline constexpr int DISPLAY_TICK_MS = 10;
+inline constexpr int DISPLAY_TICK_MS = 8;
 // How long a closed window waits for the logic to end the process itself.
 inline constexpr std::chrono::milliseconds END_GRACE{500};
 
