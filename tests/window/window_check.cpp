@@ -2,8 +2,9 @@
 // without one every check reports itself skipped with code 77).
 //   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL
 // CHECK is one of:
-//   main-menu  the window shows exactly the headless page of the main menu;
-//              "0" and one more key end the process with code 0
+//   main-menu  the window shows exactly the headless page of the main menu,
+//              also centred between black bars when resized; "0" and one
+//              more key end the process with code 0
 //   close      closing the window ends the process within a second, on the
 //              main menu and also in the middle of start-up
 //   dialog     a missing start-up file raises the error dialog "Unhandled
@@ -183,6 +184,11 @@ public:
 
     void move(Window w, int x, int y) const {
         XMoveWindow(display_, w, x, y);
+        XSync(display_, False);
+    }
+
+    void resize(Window w, int width, int height) const {
+        XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSync(display_, False);
     }
 
@@ -368,6 +374,29 @@ void check_main_menu(const X& x, const fs::path& signsim, const fs::path& tool) 
     const Window w = main_window(x, child);
     expect_screen(x, child, w, want, folder);
     std::cout << "the window shows the headless main menu, all " << want.size() << " pixels\n";
+
+    // A resized window scales the image and keeps 4:3 with black bars; at
+    // these sizes the scale is 1, so the image must stay exact (and the
+    // window stays on a 1024x768 screen, where it can be read back).
+    const struct {
+        int width, height, image_x, image_y;
+    } sizes[] = {{1000, 480, 180, 0}, {640, 700, 0, 110}, {640, 480, 0, 0}};
+    for (const auto& size : sizes) {
+        x.resize(w, size.width, size.height);
+        std::vector<std::uint32_t> framed(static_cast<std::size_t>(size.width) * size.height, 0);
+        for (int y = 0; y < signsim::PAGE_HEIGHT; ++y)
+            for (int px = 0; px < signsim::PAGE_WIDTH; ++px)
+                framed[static_cast<std::size_t>(y + size.image_y) * size.width + px + size.image_x] =
+                    want[static_cast<std::size_t>(y) * signsim::PAGE_WIDTH + px];
+        const auto shown = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+            if (x.capture(w, size.width, size.height) == framed) return true;
+            return std::nullopt;
+        });
+        require(shown.has_value(), "a window of " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                       " does not show the page at " + std::to_string(size.image_x) + "," +
+                                       std::to_string(size.image_y) + " between black bars");
+    }
+    std::cout << "resized windows show the page centred between black bars\n";
 
     type_into(w, "0");
     // The end prompt on the bottom text row: only then does the next key count.
