@@ -7,6 +7,8 @@
 //              more key end the process with code 0
 //   close      closing the window ends the process within a second, on the
 //              main menu and also in the middle of start-up
+//   close-stuck  SIGNSIM is a program whose logic never checks for the end:
+//              closing its window still ends it within a second
 //   dialog     a missing start-up file raises the error dialog "Unhandled
 //              Error #53"; Yes goes on, No ends the process with code 1,
 //              closing the main window under the dialog ends the process
@@ -445,6 +447,23 @@ void check_close(const X& x, const fs::path& signsim, const fs::path& tool) {
     }
 }
 
+// A logic that never checks for the end: the window thread ends the process.
+void check_close_stuck(const X& x, const fs::path& program) {
+    Child child(program);
+    const Window w = main_window(x, child);
+    // Wait until the logic has drawn (and so is in its endless loop).
+    const signsim::Rgb blue = signsim::VGA_PALETTE[1];
+    const std::uint32_t want = static_cast<std::uint32_t>(blue.r << 16 | blue.g << 8 | blue.b);
+    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+        const auto got = x.capture(w, 1, 1);
+        if (!got.empty() && got[0] == want) return true;
+        return std::nullopt;
+    });
+    require(drawn.has_value(), "the stuck logic's page never showed");
+    x.request_close(w);
+    expect_quick_end(child, "while the logic never checks for the end");
+}
+
 constexpr const char* MISSING_FILE_CAPTION = "Unhandled Error #53";
 
 // Starts the process and waits for its first "file not found" dialog; empty
@@ -520,7 +539,7 @@ int check_dialog(const X& x, const fs::path& signsim) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: window_check main-menu|close|dialog SIGNSIM HEADLESS_PAGE_TOOL\n";
+        std::cerr << "usage: window_check main-menu|close|close-stuck|dialog SIGNSIM HEADLESS_PAGE_TOOL\n";
         return 2;
     }
     const char* display = std::getenv("DISPLAY");
@@ -547,6 +566,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (check == "dialog") return check_dialog(x, signsim);
+        if (check == "close-stuck") {
+            check_close_stuck(x, signsim);
+            return 0;
+        }
         std::cerr << "unknown check " << check << "\n";
         return 2;
     } catch (const Failure& f) {
