@@ -178,7 +178,7 @@ NumericValue convert_decimal_digits(std::string_view digits, std::int64_t power,
     text += 'e';
     text += std::to_string(power - static_cast<std::int64_t>(used.size() - 1));
     const int saved_errno = errno;
-    double value = std::strtod(text.c_str(), nullptr);  // correctly rounded; underflow is fine
+    const double value = std::strtod(text.c_str(), nullptr);  // correctly rounded; underflow is fine
     errno = saved_errno;
     return NumericValue{.value = negative ? -value : value};
 }
