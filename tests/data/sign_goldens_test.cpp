@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
+#include "console/main_menu.h"
 #include "sign/drawing.h"
 #include "sign/loader.h"
 #include "sign/renderers.h"
@@ -71,6 +72,18 @@ TEST(SignGoldens, Services) {
         EXPECT_TRUE(d.h.dialogs.empty()) << typed;
         EXPECT_TRUE(testing::matches_golden(d.p.page(), golden)) << typed;
     }
+}
+
+// The operator's view of a running service: main menu "j", the first service
+// taken as shown (Enter), direction 2, one stop on. This image is the
+// screenshot of the README.
+TEST(SignGoldens, OperatorScreenOfAService) {
+    OnBundledData d;
+    d.h.script_keys({"j", "\r", "2", KEY_UP});
+    d.h.idle_poll_limit = 50;
+    EXPECT_THROW(run_main_loop(d.sys), RunStopped);
+    EXPECT_TRUE(d.h.dialogs.empty());
+    EXPECT_TRUE(testing::matches_golden(d.p.page(), "operator_screen_service"));
 }
 
 }  // namespace
