@@ -38,6 +38,8 @@ struct Display {
     // The page as last uploaded: colour indexes, and the same in RGB.
     std::vector<std::uint8_t> shown;
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(PAGE_WIDTH) * PAGE_HEIGHT * 3);
+    bool redrawn_unchanged = false;
+    bool skipped_compare = false;
     bool closing = false;
 
     int dialog_window = 0;
@@ -228,7 +230,10 @@ void dialog_mouse(int button, int state, int x, int y) {
 // a Yes/No dialog as No.
 void dialog_closed() {
     Display& d = *display;
-    if (d.closing || d.dialog_window == 0) return;
+    // freeglut destroys windows later than asked, so this also runs for a
+    // dialog already answered, possibly with the next one open by then: only
+    // the open dialog's own window counts.
+    if (d.closing || d.dialog_window == 0 || glutGetWindow() != d.dialog_window) return;
     d.dialog_window = 0;
     d.host.answer_dialog(d.dialog_kind == DialogKind::OK);
 }
@@ -269,8 +274,18 @@ void tick(int) {
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
     const std::uint64_t version = d.host.platform().page().version();
     if (d.shown_once && version == d.shown_version) return;
+    // Comparing the page costs more than the rest of a tick. A screen that is
+    // redrawn unchanged over and over (the main menu) is compared on every
+    // other tick only, until a change turns up.
+    if (d.redrawn_unchanged && !d.skipped_compare) {
+        d.skipped_compare = true;
+        return;
+    }
+    d.skipped_compare = false;
     if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
-    if (upload_page()) draw_page();
+    const bool changed = upload_page();
+    d.redrawn_unchanged = !changed;
+    if (changed) draw_page();
 }
 
 void init_texture() {

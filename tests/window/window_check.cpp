@@ -10,8 +10,9 @@
 //   close-stuck  SIGNSIM is a program whose logic never checks for the end:
 //              closing its window still ends it within a second
 //   dialog     a missing start-up file raises the error dialog "Unhandled
-//              Error #53"; Yes goes on, No ends the process with code 1,
-//              closing the main window under the dialog ends the process
+//              Error #53"; Yes goes on, No (or closing the dialog) ends the
+//              process with code 1, closing the main window under the dialog
+//              ends the process
 // Keys are typed with xdotool; the window is read back with XGetImage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,19 @@ public:
     }
 
     // The top-level windows of a process, with their titles.
+    // Windows that are already there belong to someone else: freeglut does
+    // not mark its windows with the process id, so new ones are told apart
+    // from older ones this way.
+    void skip_existing_windows() {
+        older_.clear();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return;
+        older_.insert(children, children + count);
+        if (children) XFree(children);
+    }
+
     std::vector<std::pair<Window, std::string>> windows_of(pid_t pid) const {
         std::vector<std::pair<Window, std::string>> found;
         Window root = 0, parent = 0;
@@ -135,6 +150,7 @@ public:
         unsigned int count = 0;
         if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return found;
         for (unsigned int i = 0; i < count; ++i) {
+            if (older_.count(children[i]) != 0) continue;
             char* name = nullptr;
             if (!XFetchName(display_, children[i], &name) || name == nullptr) continue;
             const std::string title = name;
@@ -209,6 +225,7 @@ public:
 
 private:
     Display* display_;
+    std::set<Window> older_;
 };
 
 template <typename T>
@@ -329,13 +346,13 @@ std::string describe_difference(const std::vector<std::uint32_t>& want, const st
 }
 
 // Any error dialog that the process shows.
-std::optional<std::string> error_dialog(const X& x, pid_t pid) {
+std::optional<std::string> error_dialog(X& x, pid_t pid) {
     for (const auto& [w, title] : x.windows_of(pid))
         if (title.rfind("Unhandled Error #", 0) == 0 || title.rfind("Critical Error", 0) == 0) return title;
     return std::nullopt;
 }
 
-Window main_window(const X& x, Child& child) {
+Window main_window(X& x, Child& child) {
     const auto w = wait_for<Window>(10s, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before its window opened");
         return x.window_titled(child.pid(), "Untitled");
@@ -348,7 +365,7 @@ Window main_window(const X& x, Child& child) {
 }
 
 // Waits until the window shows exactly `want`.
-void expect_screen(const X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder) {
+void expect_screen(X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder) {
     std::vector<std::uint32_t> got;
     const auto shown = wait_for<bool>(30s, [&]() -> std::optional<bool> {
         require(!child.ended(), "the process ended before the main menu showed");
@@ -368,10 +385,11 @@ void expect_screen(const X& x, Child& child, Window w, const std::vector<std::ui
 
 // --- the checks -----------------------------------------------------------------
 
-void check_main_menu(const X& x, const fs::path& signsim, const fs::path& tool) {
+void check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
     RunFolder folder(signsim);
     folder.without_faulty_dots();
     const auto want = headless_page(tool, folder);
+    x.skip_existing_windows();
     Child child(folder.executable());
     const Window w = main_window(x, child);
     expect_screen(x, child, w, want, folder);
@@ -427,11 +445,12 @@ void expect_quick_end(Child& child, const std::string& when) {
     require(*code == 0, "closing the window " + when + " ended the process with code " + std::to_string(*code));
 }
 
-void check_close(const X& x, const fs::path& signsim, const fs::path& tool) {
+void check_close(X& x, const fs::path& signsim, const fs::path& tool) {
     RunFolder folder(signsim);
     folder.without_faulty_dots();
     const auto want = headless_page(tool, folder);
     {
+        x.skip_existing_windows();
         Child child(folder.executable());
         const Window w = main_window(x, child);
         expect_screen(x, child, w, want, folder);
@@ -440,6 +459,7 @@ void check_close(const X& x, const fs::path& signsim, const fs::path& tool) {
     }
     {
         // At once: start-up is still measuring its timing then.
+        x.skip_existing_windows();
         Child child(folder.executable());
         const Window w = main_window(x, child);
         x.request_close(w);
@@ -448,7 +468,8 @@ void check_close(const X& x, const fs::path& signsim, const fs::path& tool) {
 }
 
 // A logic that never checks for the end: the window thread ends the process.
-void check_close_stuck(const X& x, const fs::path& program) {
+void check_close_stuck(X& x, const fs::path& program) {
+    x.skip_existing_windows();
     Child child(program);
     const Window w = main_window(x, child);
     // Wait until the logic has drawn (and so is in its endless loop).
@@ -468,7 +489,7 @@ constexpr const char* MISSING_FILE_CAPTION = "Unhandled Error #53";
 
 // Starts the process and waits for its first "file not found" dialog; empty
 // when it reaches the main menu without one.
-std::optional<Window> first_dialog(const X& x, Child& child, Window& main) {
+std::optional<Window> first_dialog(X& x, Child& child, Window& main) {
     main = main_window(x, child);
     return wait_for<Window>(30s, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before any dialog");
@@ -476,12 +497,13 @@ std::optional<Window> first_dialog(const X& x, Child& child, Window& main) {
     });
 }
 
-int check_dialog(const X& x, const fs::path& signsim) {
+int check_dialog(X& x, const fs::path& signsim) {
     RunFolder folder(signsim);
     folder.remove_file("config.lpx");
     Window main = 0;
     {
         // Yes, typed: the dialog goes and the run goes on.
+        x.skip_existing_windows();
         Child child(folder.executable());
         const auto dialog = first_dialog(x, child, main);
         if (!dialog) {
@@ -495,11 +517,12 @@ int check_dialog(const X& x, const fs::path& signsim) {
         });
         require(gone.has_value(), "the dialog stayed after Y");
         std::this_thread::sleep_for(200ms);
-        require(!child.ended(), "the process ended after Y");
+        if (const auto code = child.ended()) throw Failure{"the process ended after Y with code " + std::to_string(*code)};
         std::cout << "Y answers the dialog and the run goes on\n";
     }
     {
         // No, clicked: the process ends with code 1.
+        x.skip_existing_windows();
         Child child(folder.executable());
         const auto dialog = first_dialog(x, child, main);
         require(dialog.has_value(), "no dialog on the second run");
@@ -515,6 +538,7 @@ int check_dialog(const X& x, const fs::path& signsim) {
     }
     {
         // N, typed, in the main window: the dialog is modal, so it answers it.
+        x.skip_existing_windows();
         Child child(folder.executable());
         const auto dialog = first_dialog(x, child, main);
         require(dialog.has_value(), "no dialog on the third run");
@@ -525,10 +549,23 @@ int check_dialog(const X& x, const fs::path& signsim) {
         std::cout << "N ends the process with code 1\n";
     }
     {
-        // The main window closed while the dialog waits.
+        // The dialog's own window closed: a Yes/No dialog counts as No.
+        x.skip_existing_windows();
         Child child(folder.executable());
         const auto dialog = first_dialog(x, child, main);
         require(dialog.has_value(), "no dialog on the fourth run");
+        x.request_close(*dialog);
+        const auto code = child.wait_end(2s);
+        require(code.has_value(), "the process did not end after its dialog was closed");
+        require(*code == 1, "closing the dialog ended the process with code " + std::to_string(*code) + ", not 1");
+        std::cout << "closing the dialog's window answers No\n";
+    }
+    {
+        // The main window closed while the dialog waits.
+        x.skip_existing_windows();
+        Child child(folder.executable());
+        const auto dialog = first_dialog(x, child, main);
+        require(dialog.has_value(), "no dialog on the fifth run");
         x.request_close(main);
         expect_quick_end(child, "under a dialog");
     }

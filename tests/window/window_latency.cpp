@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,19 @@ using namespace std::chrono_literals;
 constexpr double P95_TARGET_MS = 20.0;
 constexpr double IDLE_TARGET_SHARE = 0.05;
 
+// The top-level windows that were there before this program opened its own.
+std::set<Window> older_windows;
+
+std::set<Window> top_level_windows(Display* x) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::set<Window> all;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) all.insert(children, children + count);
+    if (children) XFree(children);
+    return all;
+}
+
 std::optional<Window> find_own_window(Display* x) {
     const Atom pid_atom = XInternAtom(x, "_NET_WM_PID", False);
     Window root = 0, parent = 0;
@@ -43,6 +57,7 @@ std::optional<Window> find_own_window(Display* x) {
     std::optional<Window> found;
     if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return found;
     for (unsigned int i = 0; i < count && !found; ++i) {
+        if (older_windows.count(children[i]) != 0) continue;
         char* name = nullptr;
         if (!XFetchName(x, children[i], &name) || name == nullptr) continue;
         const bool titled = std::string(name) == "Untitled";
@@ -160,12 +175,14 @@ int measure(signsim::Platform& p, int boxes) {
 
 int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0' || XOpenDisplay(nullptr) == nullptr) {
+    Display* x = display == nullptr || *display == '\0' ? nullptr : XOpenDisplay(nullptr);
+    if (x == nullptr) {
         std::printf("no display: skipped\n");
         return 77;
     }
+    older_windows = top_level_windows(x);
+    XCloseDisplay(x);
     const int boxes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-    XInitThreads();
     static signsim::window::WindowHost host(std::filesystem::current_path());
     int no_args = 1;
     signsim::window::run_window(no_args, argv, host, [boxes](signsim::Platform& p) {
