@@ -5,6 +5,7 @@
 
 #include "console/service_display.h"
 #include "console/test_runner.h"
+#include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "sign/drawing.h"
 #include "sign/loader.h"
@@ -18,22 +19,16 @@ constexpr int MENU_LINE_WIDTH = 55;
 constexpr int LOADING_ROW = 10;
 constexpr int LOADING_COLUMN = 20;
 
-std::string padded(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
 const std::string& loading_message() {
     static const std::string text = cp437("Betöltés...");
     return text;
 }
 
 void print_menu(Platform& p) {
-    static const std::string lines[] = {
-        cp437("0: kilépés"), cp437("1: HW-teszt 1"), cp437("2: HW-teszt 2"), cp437("3: kép-teszt"),
-        cp437("j: járat kiírása"), "", "", "", "", "",
-    };
-    p.locate_cursor(1, 1);
-    for (const std::string& line : lines) p.print_string(padded(line, MENU_LINE_WIDTH), true);
+    print_screen_lines(p,
+                       {cp437("0: kilépés"), cp437("1: HW-teszt 1"), cp437("2: HW-teszt 2"), cp437("3: kép-teszt"),
+                        cp437("j: járat kiírása"), "", "", "", "", ""},
+                       MENU_LINE_WIDTH);
 }
 
 }  // namespace

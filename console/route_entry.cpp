@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/service_state.h"
+#include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "sign/numeric.h"
@@ -16,7 +17,6 @@ namespace signsim {
 namespace {
 
 constexpr int ENTRY_LINE_WIDTH = 44;
-constexpr int ENTRY_SCREEN_LINES = 10;
 constexpr int MAX_ROUTE_CHARS = 4;
 constexpr int MAX_ROUTE_LETTERS = 2;
 constexpr int EXPRESS_MARK_COLUMN = 26;
@@ -27,10 +27,6 @@ constexpr int CHOICE_TRAILING_BLANKS = 24;
 constexpr int CHOICE_BLANK_LINE_WIDTH = 55;
 constexpr int CHOICE_BLANK_LINES = 8;
 constexpr int LAST_STOP_INDEX = MAX_ROUTE_STOPS - 1;
-
-std::string padded(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
 
 // What the operator screen prints for a programme or route text.
 std::string screen_form(System& sys, const std::string& text) {
@@ -48,16 +44,10 @@ std::string without_mark(const ServiceDisplayState& st) {
 }
 
 void print_entry_screen(Platform& p) {
-    static const std::string lines[ENTRY_SCREEN_LINES] = {
-        cp437("Kérem a viszonylatszámot:"),
-        "",
-        cp437("felfelé nyíl: következö beprogramozott járat"),
-        cp437("lefelé nyíl: elözö beprogramozott járat"),
-        cp437("*: gyorsjárat"),
-        "", "", "", "", "",
-    };
-    p.locate_cursor(1, 1);
-    for (const std::string& line : lines) p.print_string(padded(line, ENTRY_LINE_WIDTH), true);
+    print_screen_lines(p,
+                       {cp437("Kérem a viszonylatszámot:"), "", cp437("felfelé nyíl: következö beprogramozott járat"),
+                        cp437("lefelé nyíl: elözö beprogramozott járat"), cp437("*: gyorsjárat"), "", "", "", "", ""},
+                       ENTRY_LINE_WIDTH);
 }
 
 // Shows programme slot `entry_index` as the number being entered.

@@ -8,6 +8,7 @@
 
 #include "console/service_state.h"
 #include "console/test_runner.h"
+#include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "sign/drawing.h"
@@ -24,25 +25,14 @@ constexpr int STOP_NAME_BLANKS = 62;
 constexpr int MENU_LINE_WIDTH = 52;
 constexpr float LAST_PAGE = 10;
 
-std::string padded(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
 bool in_free_mode(const ServiceDisplayState& st) { return st.free_mode != 0; }
 
 void print_service_menu(Platform& p) {
-    static const std::string lines[] = {
-        cp437("0: törlés"),
-        cp437("1: HW-teszt 1"),
-        cp437("2: HW-teszt 2"),
-        cp437("3: kép-teszt"),
-        cp437("c: célállomás váltása"),
-        cp437("j: másik járat kiírása"),
-        cp437("felfelé nyíl: megálló léptetése"),
-        cp437("lefelé nyíl: megálló visszaléptetése"),
-    };
-    p.locate_cursor(1, 1);
-    for (const std::string& line : lines) p.print_string(padded(line, MENU_LINE_WIDTH), true);
+    print_screen_lines(p,
+                       {cp437("0: törlés"), cp437("1: HW-teszt 1"), cp437("2: HW-teszt 2"), cp437("3: kép-teszt"),
+                        cp437("c: célállomás váltása"), cp437("j: másik járat kiírása"),
+                        cp437("felfelé nyíl: megálló léptetése"), cp437("lefelé nyíl: megálló visszaléptetése")},
+                       MENU_LINE_WIDTH);
 }
 
 void print_stop_name(System& sys, const ServiceDisplayState& st) {

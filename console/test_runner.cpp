@@ -1,5 +1,6 @@
 #include "console/test_runner.h"
 
+#include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "sign/drawing.h"
 #include "sign/system.h"
@@ -49,10 +50,8 @@ void run_test_sequence(System& sys, const std::string& exterior_list_name) {
     p.locate_cursor(LOADING_ROW, LOADING_COLUMN);
     p.print_string(std::string(LOADING_ERASE_WIDTH, ' '), true);
 
-    std::string stop_line = cp437("0: teszt leállítása");
-    stop_line.resize(STOP_MENU_WIDTH, ' ');
     p.locate_cursor(1, 1);
-    p.print_string(stop_line, true);
+    p.print_string(padded(cp437("0: teszt leállítása"), STOP_MENU_WIDTH), true);
     for (int line = 0; line < STOP_MENU_BLANK_LINES; ++line) p.print_string(std::string(STOP_MENU_WIDTH, ' '), true);
 
     play_test_steps(sys, 0);
