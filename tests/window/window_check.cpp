@@ -13,6 +13,12 @@
 //              Error #53"; Yes goes on, No (or closing the dialog) ends the
 //              process with code 1, closing the main window under the dialog
 //              ends the process
+//   test-run   "1" on the main menu shows the test screen of hardware test 1;
+//              "0" stops it, and the menu is back over blank signs
+//   service    a service chosen by typing and by browsing, its stops, its
+//              other direction, a test run from its menu, another service and
+//              back to the main menu: after every key the window shows the
+//              headless page of the same keys
 // Keys are typed with xdotool; the window is read back with XGetImage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,7 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +48,7 @@
 #include "platform/page.h"
 #include "platform/platform.h"
 #include "platform/window/layout.h"
+#include "sign/model.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -272,18 +282,30 @@ public:
     // Sets the two stuck-dot rates (the first two fields of the configuration)
     // to 0, so that every run shows the same dots.
     void without_faulty_dots() const {
+        set_config_field(0, "0");
+        set_config_field(1, "0");
+    }
+
+    // Replaces field `index` (from 0) of the configuration; the numbers there
+    // are plain, separated by commas and line ends.
+    void set_config_field(int index, const std::string& value) const {
         const fs::path config = path_ / "config.lpx";
         if (!fs::exists(config)) return;
         std::ifstream in(config, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
         auto separator = [](char c) { return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t'; };
         std::size_t i = 0;
-        for (int field = 0; field < 2; ++field) {
+        for (int field = 0;; ++field) {
             while (i < bytes.size() && separator(bytes[i])) ++i;
             std::size_t end = i;
             while (end < bytes.size() && !separator(bytes[end])) ++end;
-            bytes.replace(i, end - i, "0");
-            i += 1;
+            require(i < bytes.size(), "the configuration has no field " + std::to_string(index));
+            if (field == index) {
+                bytes.replace(i, end - i, value);
+                break;
+            }
+            i = end;
         }
         std::ofstream(config, std::ios::binary) << bytes;
     }
@@ -302,9 +324,12 @@ private:
     fs::path executable_;
 };
 
-std::vector<std::uint32_t> headless_page(const fs::path& tool, const RunFolder& folder) {
+// The headless page after `keys` (in the tool's notation: plain characters,
+// <Up>, <Down>, <Enter>, <Bs>).
+std::vector<std::uint32_t> headless_page(const fs::path& tool, const RunFolder& folder, const std::string& keys = "") {
     const fs::path out = folder.path() / "headless-page.raw";
-    const std::string command = "'" + tool.string() + "' '" + folder.path().string() + "' '" + out.string() + "'";
+    const std::string command = "'" + tool.string() + "' '" + folder.path().string() + "' '" + out.string() + "' '" +
+                                keys + "'";
     require(std::system(command.c_str()) == 0, "the headless run failed: " + command);
     std::ifstream in(out, std::ios::binary);
     std::vector<char> indexes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -329,11 +354,41 @@ void write_ppm(const fs::path& path, const std::vector<std::uint32_t>& rgb) {
     }
 }
 
-std::string describe_difference(const std::vector<std::uint32_t>& want, const std::vector<std::uint32_t>& got) {
+// The part of the page that a comparison looks at. The interior sign shows
+// the time of day on its route-number page, and the test pictures move on
+// for as long as a test runs: those bands of the page are left out then.
+enum class Region { WHOLE_PAGE, OUTSIDE_INTERIOR_SIGN, OUTSIDE_SIGNS };
+
+bool compared(Region region, int y) {
+    using namespace signsim;
+    const bool interior = y >= INTERIOR_TOP && y < INTERIOR_TOP + DOT_PITCH * INTERIOR_ROWS;
+    const bool exterior = y >= EXTERIOR_TOP && y < EXTERIOR_TOP + DOT_PITCH * EXTERIOR_ROWS;
+    switch (region) {
+        case Region::WHOLE_PAGE: return true;
+        case Region::OUTSIDE_INTERIOR_SIGN: return !interior;
+        case Region::OUTSIDE_SIGNS: return !interior && !exterior;
+    }
+    return true;
+}
+
+bool same_region(const std::vector<std::uint32_t>& want, const std::vector<std::uint32_t>& got, Region region) {
+    if (got.size() != want.size()) return false;
+    if (region == Region::WHOLE_PAGE) return got == want;
+    for (int y = 0; y < signsim::PAGE_HEIGHT; ++y) {
+        if (!compared(region, y)) continue;
+        const auto row = static_cast<std::ptrdiff_t>(y) * signsim::PAGE_WIDTH;
+        if (!std::equal(want.begin() + row, want.begin() + row + signsim::PAGE_WIDTH, got.begin() + row)) return false;
+    }
+    return true;
+}
+
+std::string describe_difference(const std::vector<std::uint32_t>& want, const std::vector<std::uint32_t>& got,
+                                Region region = Region::WHOLE_PAGE) {
     if (got.size() != want.size()) return "the window could not be read";
     std::size_t differing = 0;
     std::string first;
     for (std::size_t i = 0; i < want.size(); ++i) {
+        if (!compared(region, static_cast<int>(i / signsim::PAGE_WIDTH))) continue;
         if (want[i] == got[i]) continue;
         if (++differing <= 5) {
             char line[96];
@@ -364,23 +419,44 @@ Window main_window(X& x, Child& child) {
     return *w;
 }
 
-// Waits until the window shows exactly `want`.
-void expect_screen(X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder) {
+// Waits until the window shows exactly `want` (within `region`).
+void expect_screen(X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder,
+                   Region region = Region::WHOLE_PAGE, const std::string& what = "the headless main menu") {
     std::vector<std::uint32_t> got;
     const auto shown = wait_for<bool>(30s, [&]() -> std::optional<bool> {
-        require(!child.ended(), "the process ended before the main menu showed");
-        if (auto dialog = error_dialog(x, child.pid())) throw Failure{"start-up showed the dialog " + *dialog};
+        require(!child.ended(), "the process ended before the window showed " + what);
+        if (auto dialog = error_dialog(x, child.pid())) throw Failure{"the run showed the dialog " + *dialog};
         got = x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
-        if (got == want) return true;
+        if (same_region(want, got, region)) return true;
         return std::nullopt;
     });
     if (!shown) {
         folder.keep = true;
         write_ppm(folder.path() / "expected.ppm", want);
         if (got.size() == want.size()) write_ppm(folder.path() / "actual.ppm", got);
-        throw Failure{"the window never showed the headless main menu: " + describe_difference(want, got) +
+        throw Failure{"the window never showed " + what + ": " + describe_difference(want, got, region) +
                       " (pictures in " + folder.path().string() + ")"};
     }
+}
+
+// "0" on the main menu, then one more key once the end prompt shows: the
+// process ends with code 0.
+void end_from_main_menu(X& x, Child& child, Window w) {
+    type_into(w, "0");
+    // The end prompt on the bottom text row: only then does the next key count.
+    const int bottom = signsim::PAGE_HEIGHT - 16;
+    const auto prompt = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+        const auto got = x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
+        for (std::size_t i = static_cast<std::size_t>(bottom) * signsim::PAGE_WIDTH; i < got.size(); ++i)
+            if (got[i] == 0xFFFFFFu) return true;
+        return std::nullopt;
+    });
+    require(prompt.has_value(), "no end prompt on the bottom row after \"0\"");
+    type_into(w, "x");
+    const auto code = child.wait_end(5s);
+    require(code.has_value(), "the process did not end after \"0\" and one more key");
+    require(*code == 0, "the process ended with code " + std::to_string(*code) + ", not 0");
+    std::cout << "\"0\" and one more key end the process with code 0\n";
 }
 
 // --- the checks -----------------------------------------------------------------
@@ -417,22 +493,112 @@ void check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
                                        std::to_string(size.image_y) + " between black bars");
     }
     std::cout << "resized windows show the page centred between black bars\n";
+    end_from_main_menu(x, child, w);
+}
 
-    type_into(w, "0");
-    // The end prompt on the bottom text row: only then does the next key count.
-    const int bottom = signsim::PAGE_HEIGHT - 16;
-    const auto prompt = wait_for<bool>(5s, [&]() -> std::optional<bool> {
-        const auto got = x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
-        for (std::size_t i = static_cast<std::size_t>(bottom) * signsim::PAGE_WIDTH; i < got.size(); ++i)
-            if (got[i] == 0xFFFFFFu) return true;
-        return std::nullopt;
-    });
-    require(prompt.has_value(), "no end prompt on the bottom row after \"0\"");
-    type_into(w, "x");
-    const auto code = child.wait_end(5s);
-    require(code.has_value(), "the process did not end after \"0\" and one more key");
-    require(*code == 0, "the process ended with code " + std::to_string(*code) + ", not 0");
-    std::cout << "\"0\" and one more key end the process with code 0\n";
+// One key of a key sequence, in the headless tool's notation, and the part of
+// the page that must then equal the headless page of the keys so far.
+struct Step {
+    std::string key;
+    Region region;
+    std::string what;
+};
+
+// The xdotool name of a key in the headless tool's notation.
+std::string xdotool_key(const std::string& key) {
+    if (key == "<Up>") return "Up";
+    if (key == "<Down>") return "Down";
+    if (key == "<Enter>") return "Return";
+    if (key == "<Bs>") return "BackSpace";
+    if (key == "*") return "asterisk";
+    require(key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])), "no xdotool name for " + key);
+    return key;
+}
+
+// Starts the executable, waits for the main menu and then types the keys of
+// `steps` one at a time, each once the window shows what the headless run
+// shows after the keys before it (drawing takes time); ends with "0" and one
+// more key on the main menu.
+void run_steps(X& x, const fs::path& signsim, const fs::path& tool, const std::vector<Step>& steps,
+               const std::function<void(RunFolder&)>& prepare) {
+    RunFolder folder(signsim);
+    folder.without_faulty_dots();
+    if (prepare) prepare(folder);
+    const auto menu = headless_page(tool, folder);
+    std::vector<std::vector<std::uint32_t>> pages;
+    std::string keys;
+    for (const Step& step : steps) {
+        keys += step.key;
+        pages.push_back(headless_page(tool, folder, keys));
+        // A key whose page equals the one before could be typed before the
+        // window has caught up, and its check would prove nothing.
+        const auto& before = pages.size() == 1 ? menu : pages[pages.size() - 2];
+        require(!same_region(before, pages.back(), step.region),
+                "the headless page does not change with the key " + step.key + " (keys " + keys + ")");
+    }
+    x.skip_existing_windows();
+    Child child(folder.executable());
+    const Window w = main_window(x, child);
+    expect_screen(x, child, w, menu, folder);
+    keys.clear();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        keys += step.key;
+        type_into(w, xdotool_key(step.key));
+        const auto start = Clock::now();
+        expect_screen(x, child, w, pages[i], folder, step.region, step.what + " (keys " + keys + ")");
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        std::cout << keys << ": " << step.what
+                  << (step.region == Region::WHOLE_PAGE           ? ""
+                      : step.region == Region::OUTSIDE_SIGNS ? " (outside the signs)"
+                                                             : " (outside the interior sign)")
+                  << " after " << ms << " ms\n";
+    }
+    end_from_main_menu(x, child, w);
+}
+
+void check_test_run(X& x, const fs::path& signsim, const fs::path& tool) {
+    run_steps(x, signsim, tool,
+              {
+                  // The test pictures move on step by step: only the screen
+                  // text is fixed while the test runs.
+                  {"1", Region::OUTSIDE_SIGNS, "the test screen"},
+                  {"0", Region::WHOLE_PAGE, "the main menu over blank signs"},
+              },
+              nullptr);
+}
+
+void check_service(X& x, const fs::path& signsim, const fs::path& tool) {
+    // Pages change only by keys: a page time of more than eight hours (the
+    // 6th field of the configuration).
+    const auto long_pages = [](RunFolder& folder) { folder.set_config_field(5, "30000"); };
+    // The first pass of a service shows the route number and the clock on
+    // the interior sign, which differs from the headless clock; every key
+    // that moves the stop, changes the direction or runs a test shows the
+    // stop's first text next.
+    run_steps(x, signsim, tool,
+              {
+                  {"j", Region::WHOLE_PAGE, "the route entry with the first programmed service"},
+                  {"<Bs>", Region::WHOLE_PAGE, "the number erased"},
+                  {"1", Region::WHOLE_PAGE, "the typed number"},
+                  {"2", Region::WHOLE_PAGE, "the typed number"},
+                  {"a", Region::WHOLE_PAGE, "the typed number with a capital letter"},
+                  {"<Enter>", Region::WHOLE_PAGE, "the destination choice"},
+                  {"2", Region::OUTSIDE_INTERIOR_SIGN, "the service, route number and clock"},
+                  {"<Up>", Region::WHOLE_PAGE, "the second stop"},
+                  {"c", Region::WHOLE_PAGE, "the other direction's first stop"},
+                  {"<Up>", Region::WHOLE_PAGE, "the second stop"},
+                  {"1", Region::OUTSIDE_SIGNS, "the test screen"},
+                  {"0", Region::WHOLE_PAGE, "the signs drawn again after the test"},
+                  {"<Down>", Region::WHOLE_PAGE, "the first stop"},
+                  {"j", Region::WHOLE_PAGE, "the route entry with the service shown"},
+                  {"<Up>", Region::WHOLE_PAGE, "the next programmed service"},
+                  {"<Enter>", Region::WHOLE_PAGE, "its destination choice"},
+                  {"1", Region::OUTSIDE_INTERIOR_SIGN, "its service, route number and clock"},
+                  {"<Up>", Region::WHOLE_PAGE, "its second stop"},
+                  {"0", Region::WHOLE_PAGE, "the main menu over blank signs"},
+              },
+              long_pages);
 }
 
 void expect_quick_end(Child& child, const std::string& when) {
@@ -576,7 +742,7 @@ int check_dialog(X& x, const fs::path& signsim) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: window_check main-menu|close|close-stuck|dialog SIGNSIM HEADLESS_PAGE_TOOL\n";
+        std::cerr << "usage: window_check main-menu|close|close-stuck|dialog|test-run|service SIGNSIM HEADLESS_PAGE_TOOL\n";
         return 2;
     }
     const char* display = std::getenv("DISPLAY");
@@ -603,6 +769,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (check == "dialog") return check_dialog(x, signsim);
+        if (check == "test-run") {
+            check_test_run(x, signsim, tool);
+            return 0;
+        }
+        if (check == "service") {
+            check_service(x, signsim, tool);
+            return 0;
+        }
         if (check == "close-stuck") {
             check_close_stuck(x, signsim);
             return 0;
