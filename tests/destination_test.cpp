@@ -10,19 +10,9 @@ namespace {
 
 using testing::decode_glyph_cell;
 using testing::glyph_code;
+using testing::dots;
+using testing::glyph_run;
 using testing::RenderFixture;
-
-std::string dots(std::size_t n) { return std::string(n, '.'); }
-
-// Characters drawn `width` columns wide with one dark column between them.
-std::string glyph_run(const std::string& text, std::size_t width) {
-    std::string out;
-    for (char c : text) {
-        if (!out.empty()) out += '.';
-        out += std::string(width, c);
-    }
-    return out;
-}
 
 // A fixture whose glyphs all have the same width within each text font, and
 // in which only the text fonts `used` keep their bitmaps, so a line drawn

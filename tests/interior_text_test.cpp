@@ -9,18 +9,9 @@ namespace {
 
 using testing::decode_glyph_cell;
 using testing::glyph_code;
+using testing::dots;
+using testing::glyph_run;
 using testing::RenderFixture;
-
-std::string dots(std::size_t n) { return std::string(n, '.'); }
-
-std::string glyph_run(const std::string& text, std::size_t width) {
-    std::string out;
-    for (char c : text) {
-        if (!out.empty()) out += '.';
-        out += std::string(width, c);
-    }
-    return out;
-}
 
 struct Case {
     const char* name;

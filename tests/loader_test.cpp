@@ -85,14 +85,7 @@ struct StartUpFiles {
     }
 };
 
-struct Loader {
-    TempFolder folder;
-    Headless h{folder.path()};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
-};
+using Loader = testing::SystemOnFolder;
 
 // The error numbers as (number, how many in a row) runs.
 std::vector<std::pair<int, int>> runs(const std::vector<int>& numbers) {

@@ -7,9 +7,9 @@ namespace {
 
 using testing::decode_glyph_cell;
 using testing::glyph_code;
+using testing::dots;
 using testing::RenderFixture;
 
-std::string dots(std::size_t n) { return std::string(n, '.'); }
 std::string run(char c, std::size_t n) { return std::string(n, c); }
 
 // The clock in interior row 0, columns 48..95, with every digit 3 columns wide.

@@ -308,15 +308,7 @@ std::string list_file(int count, const std::vector<std::string>& names) {
     return text;
 }
 
-class TestLoading : public ::testing::Test {
-protected:
-    TempFolder folder;
-    Headless h{folder.path()};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
-};
+class TestLoading : public ::testing::Test, protected testing::SystemOnFolder {};
 
 TEST_F(TestLoading, PicturesAreReadRowByRowIntoTheirFrames) {
     folder.write("hwteszt.lpx", list_file(2, {"alpha", "beta"}));

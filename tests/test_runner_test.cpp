@@ -20,7 +20,7 @@ constexpr std::int16_t LIT = 14;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-class TestRunner : public ::testing::Test {
+class TestRunner : public ::testing::Test, protected testing::SystemOnFolder {
 protected:
     void SetUp() override {
         m.destination_modules = 3;
@@ -53,12 +53,6 @@ protected:
     std::uint8_t interior_dot_pixel() const { return h.pixel(int(interior_dot_x(4)), int(interior_dot_y(5))); }
     std::uint64_t steps_played() const { return p.pause_passes / static_cast<std::uint64_t>(m.delay_loop_count); }
 
-    TempFolder folder;
-    Headless h{folder.path()};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
 };
 
 TEST_F(TestRunner, AZeroTypedDuringLoadingEndsTheTestAfterOneFullStep) {

@@ -1,9 +1,14 @@
-// Small fixture folders of data files for tests.
+// Small fixture folders of data files for tests, and a whole system over one.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/headless.h"
+#include "sign/model.h"
+#include "sign/system.h"
 
 namespace signsim::testing {
 
@@ -21,6 +26,16 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A whole system on the headless host, over a fresh fixture folder.
+struct SystemOnFolder {
+    TempFolder folder;
+    Headless h{folder.path()};
+    Platform& p = h.platform();
+    std::unique_ptr<SignModel> model = create_sign_model(p);
+    SignModel& m = *model;
+    System sys{p, m};
 };
 
 }  // namespace signsim::testing

@@ -21,6 +21,19 @@ namespace signsim::testing {
 inline const std::string SIGN_ALPHABET =
     "~ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijk1234567890lmn:opqrstuvwxyz-,>/( !";
 
+// Text art of a frame row: `n` dark cells.
+inline std::string dots(std::size_t n) { return std::string(n, '.'); }
+
+// Text art of characters drawn `width` columns wide, one dark column apart.
+inline std::string glyph_run(const std::string& text, std::size_t width) {
+    std::string out;
+    for (char c : text) {
+        if (!out.empty()) out += '.';
+        out += std::string(width, c);
+    }
+    return out;
+}
+
 struct GlyphCell {
     int glyph;
     int column;
