@@ -150,30 +150,23 @@ std::vector<Named> exterior_pictures(const Fonts& f) {
 }
 
 std::vector<Named> interior_pictures(const Fonts& f) {
+    // One line of text each, centred on the sign.
+    struct TextPicture {
+        const char* name;
+        Font Fonts::*font;
+        const char* text;
+    };
+    const TextPicture texts[] = {
+        {"szoveg", &Fonts::f7x7, "Képteszt"},       {"szamok", &Fonts::f7x7, "0123456789:"},
+        {"ekezetek", &Fonts::f7x7, "ÁÉÍÓÖŐÚÜŰ"},    {"betuk1", &Fonts::f5x7, "ABCDEFGHIJKLM"},
+        {"betuk2", &Fonts::f5x7, "NOPQRSTUVWXYZ"}, {"tukor", &Fonts::f5x7, "Tükörfúrógép"},
+    };
     std::vector<Named> list;
-    Picture text(kIntColumns, kIntRows);
-    centred(text, f.f7x7, "Képteszt", 0, 96, 0);
-    list.push_back({"szoveg", text});
-
-    Picture digits(kIntColumns, kIntRows);
-    centred(digits, f.f7x7, "0123456789:", 0, 96, 0);
-    list.push_back({"szamok", digits});
-
-    Picture accents(kIntColumns, kIntRows);
-    centred(accents, f.f7x7, "ÁÉÍÓÖŐÚÜŰ", 0, 96, 0);
-    list.push_back({"ekezetek", accents});
-
-    Picture first(kIntColumns, kIntRows);
-    centred(first, f.f5x7, "ABCDEFGHIJKLM", 0, 96, 0);
-    list.push_back({"betuk1", first});
-
-    Picture second(kIntColumns, kIntRows);
-    centred(second, f.f5x7, "NOPQRSTUVWXYZ", 0, 96, 0);
-    list.push_back({"betuk2", second});
-
-    Picture phrase(kIntColumns, kIntRows);
-    centred(phrase, f.f5x7, "Tükörfúrógép", 0, 96, 0);
-    list.push_back({"tukor", phrase});
+    for (const TextPicture& t : texts) {
+        Picture picture(kIntColumns, kIntRows);
+        centred(picture, f.*t.font, t.text, 0, 96, 0);
+        list.push_back({t.name, picture});
+    }
 
     // A wave running the length of the sign, with the express mark at its end.
     Picture wave(kIntColumns, kIntRows);
