@@ -25,7 +25,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== build and test (warnings are errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON -DSIGNSIM_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 

@@ -14,17 +14,12 @@
 #include "sign/drawing.h"
 #include "sign/model.h"
 #include "sign/system.h"
+#include "support/fixture.h"
 
 namespace signsim {
 namespace {
 
-struct Drawing {
-    Headless h;
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
-};
+using Drawing = testing::SystemOnFolder;
 
 struct Visit {
     int column;

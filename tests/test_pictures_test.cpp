@@ -70,7 +70,7 @@ std::optional<Box> only_box(const Page& page) {
     return Box{min_x, min_y, colour};
 }
 
-class TestPlayback : public ::testing::Test {
+class TestPlayback : public ::testing::Test, protected testing::SystemOnFolder {
 protected:
     void SetUp() override {
         m.destination_modules = 6;
@@ -118,12 +118,6 @@ protected:
             return {int(exterior_dot_x(cell.column, m.destination_modules)), int(exterior_dot_y(cell.row)), colour};
         return {int(interior_dot_x(cell.column)), int(interior_dot_y(cell.row)), colour};
     }
-
-    Headless h;
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
 };
 
 struct ScheduleCase {

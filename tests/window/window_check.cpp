@@ -686,46 +686,30 @@ int check_dialog(X& x, const fs::path& signsim) {
         if (const auto code = child.ended()) throw Failure{"the process ended after Y with code " + std::to_string(*code)};
         std::cout << "Y answers the dialog and the run goes on\n";
     }
-    {
-        // No, clicked: the process ends with code 1.
+    // A fresh run up to its first dialog, answered by `answer`: the process
+    // must end with code 1.
+    const auto expect_no = [&](const std::string& how, const std::function<void(Window dialog)>& answer) {
         x.skip_existing_windows();
         Child child(folder.executable());
         const auto dialog = first_dialog(x, child, main);
-        require(dialog.has_value(), "no dialog on the second run");
+        require(dialog.has_value(), "no dialog on the run for " + how);
+        answer(*dialog);
+        const auto code = child.wait_end(2s);
+        require(code.has_value(), "the process did not end after " + how);
+        require(*code == 1, how + " ended the process with code " + std::to_string(*code) + ", not 1");
+        std::cout << how << " ends the process with code 1\n";
+    };
+    expect_no("No (clicked)", [](Window dialog) {
         const auto layout = signsim::window::layout_dialog(
             signsim::DialogKind::YES_NO, signsim::error_dialog_text(53, 1));
         const signsim::window::Rect no = layout.buttons.at(1).box;
-        xdotool("mousemove --window " + std::to_string(*dialog) + " " + std::to_string(no.x + no.width / 2) + " " +
+        xdotool("mousemove --window " + std::to_string(dialog) + " " + std::to_string(no.x + no.width / 2) + " " +
                 std::to_string(no.y + no.height / 2) + " click 1");
-        const auto code = child.wait_end(2s);
-        require(code.has_value(), "the process did not end after No");
-        require(*code == 1, "No ended the process with code " + std::to_string(*code) + ", not 1");
-        std::cout << "No (clicked) ends the process with code 1\n";
-    }
-    {
-        // N, typed, in the main window: the dialog is modal, so it answers it.
-        x.skip_existing_windows();
-        Child child(folder.executable());
-        const auto dialog = first_dialog(x, child, main);
-        require(dialog.has_value(), "no dialog on the third run");
-        type_into(main, "n");
-        const auto code = child.wait_end(2s);
-        require(code.has_value(), "the process did not end after N");
-        require(*code == 1, "N ended the process with code " + std::to_string(*code) + ", not 1");
-        std::cout << "N ends the process with code 1\n";
-    }
-    {
-        // The dialog's own window closed: a Yes/No dialog counts as No.
-        x.skip_existing_windows();
-        Child child(folder.executable());
-        const auto dialog = first_dialog(x, child, main);
-        require(dialog.has_value(), "no dialog on the fourth run");
-        x.request_close(*dialog);
-        const auto code = child.wait_end(2s);
-        require(code.has_value(), "the process did not end after its dialog was closed");
-        require(*code == 1, "closing the dialog ended the process with code " + std::to_string(*code) + ", not 1");
-        std::cout << "closing the dialog's window answers No\n";
-    }
+    });
+    // N typed in the main window: the dialog is modal, so it answers it.
+    expect_no("N", [&](Window) { type_into(main, "n"); });
+    // The dialog's own window closed: a Yes/No dialog counts as No.
+    expect_no("closing the dialog's window", [&](Window dialog) { x.request_close(dialog); });
     {
         // The main window closed while the dialog waits.
         x.skip_existing_windows();
