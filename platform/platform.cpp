@@ -63,7 +63,7 @@ void Platform::locate_cursor(double row, double column, std::source_location whe
 void Platform::print_string(std::string_view text, bool line_end) { text_.print(text, line_end); }
 
 std::string Platform::poll_key() {
-    honour_end_request();
+    checkpoint();
     process_.poll_yield();
     std::string key = keys_.pop();
     if (key.empty()) {
@@ -74,11 +74,11 @@ std::string Platform::poll_key() {
 }
 
 void Platform::report_error(int number, std::source_location where) {
-    honour_end_request();
+    checkpoint();
     const bool yes = dialogs_.show_dialog(DialogKind::YES_NO, error_dialog_caption(number),
                                           error_dialog_text(number, where.line()));
     if (!yes) end_process(EXIT_BY_ERROR);
-    honour_end_request();
+    checkpoint();
 }
 
 void Platform::fatal_error(std::string_view caption, std::string_view text) {

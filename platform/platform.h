@@ -116,9 +116,11 @@ public:
     // Asked from any thread (the window closing): the logic ends at its next check.
     void request_end() { end_request_.store(true, std::memory_order_relaxed); }
     bool end_requested() const { return end_request_.load(std::memory_order_relaxed); }
-    // Ends the process when an end has been requested. Cheap enough for every
-    // pass of a busy-wait.
-    void honour_end_request() {
+    // A step boundary of the program: ends the process when an end has been
+    // requested (and holds the program while it is suspended). Cheap enough
+    // for every pass of a busy-wait and every pass of a loop over a text or a
+    // file, which all call it.
+    void checkpoint() {
         if (end_requested()) end_process(0);
     }
 

@@ -7,7 +7,7 @@ namespace signsim {
 
 void busy_wait(Platform& platform, std::int64_t passes) {
     for (std::int64_t pass = 0; pass < passes; ++pass) {
-        platform.honour_end_request();
+        platform.checkpoint();
         ++platform.pause_passes;
         // Keeps the optimiser from merging or removing passes.
         asm volatile("" ::: "memory");

@@ -107,7 +107,7 @@ void calibrate_delay(System& sys) {
         // of the day still ends just over a second later.
         const double start = now < calibration_start ? calibration_start - SECONDS_PER_DAY : calibration_start;
         if (now > start + 1.0) break;
-        p.honour_end_request();
+        p.checkpoint();
     }
     sys.model.delay_loop_count = store32(calibration_passes / DELAY_DIVISOR);
 }
