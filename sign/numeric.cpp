@@ -9,14 +9,29 @@ namespace signsim {
 
 std::int64_t round_half_even(double value) {
     if (std::isnan(value)) return 0;
-    constexpr double limit = 9223372036854775807.0;  // 2^63
-    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (value < -limit) return std::numeric_limits<std::int64_t>::min();
-    const double down = std::floor(value);
-    const double fraction = value - down;
-    double result = down;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(down, 2.0) != 0.0)) result = down + 1.0;
-    return static_cast<std::int64_t>(result);
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    const double whole = nearest_even(value);
+    if (whole >= limit) return std::numeric_limits<std::int64_t>::max();
+    if (whole < -limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(whole);
+}
+
+std::uint64_t nearest_low_bits(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double whole = nearest_even(value);
+    const double magnitude = std::fabs(whole);
+    std::uint64_t low = 0;
+    if (magnitude < 18446744073709551616.0) {  // 2^64
+        low = static_cast<std::uint64_t>(magnitude);
+    } else {
+        // magnitude = mantissa x 2^(exponent - 53), the 53-bit mantissa exact.
+        int exponent = 0;
+        const double fraction = std::frexp(magnitude, &exponent);
+        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+        const int shift = exponent - 53;
+        low = shift >= 64 ? 0 : mantissa << shift;
+    }
+    return whole < 0 ? 0 - low : low;
 }
 
 std::int16_t wrap16(std::int64_t value) {
