@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace signsim {
@@ -17,9 +21,9 @@ std::string ascii_lower(std::string s) {
     return s;
 }
 
-}  // namespace
-
-std::optional<fs::path> Files::resolve(std::string_view name) const {
+// The components of a name, "\" or "/" between them; empty when the name is
+// absolute or climbs out of the folder it starts in.
+std::optional<std::vector<std::string>> name_parts(std::string_view name) {
     std::string text(name);
     for (char& c : text)
         if (c == '\\') c = '/';
@@ -36,97 +40,175 @@ std::optional<fs::path> Files::resolve(std::string_view name) const {
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         start = slash + 1;
     }
+    return parts;
+}
 
+// The first entry of a folder whose name matches without regard to letter case.
+std::optional<fs::path> find_ignoring_case(const fs::path& folder, const std::string& name) {
+    const std::string wanted = ascii_lower(name);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (ascii_lower(it->path().filename().string()) == wanted) return it->path();
+    }
+    return std::nullopt;
+}
+
+// The error of a failed read of the medium.
+int read_error(int e) {
+    return (e == EACCES || e == EPERM) ? err::PERMISSION_DENIED : err::PATH_FILE_ACCESS_ERROR;
+}
+
+fs::path real_folder(const fs::path& root) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(root, ec);
+    if (ec) real = fs::absolute(root, ec).lexically_normal();
+    if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();  // no trailing "/"
+    return real;
+}
+
+}  // namespace
+
+Files::Files(fs::path root) : root_(std::move(root)), real_root_(real_folder(root_)) {}
+
+void Files::set_root(fs::path root) {
+    root_ = std::move(root);
+    real_root_ = real_folder(root_);
+}
+
+// Whether a real path is the root or lies below it.
+bool Files::inside_root(const fs::path& real) const {
+    auto it = real.begin();
+    for (const fs::path& part : real_root_) {
+        if (it == real.end() || *it != part) return false;
+        ++it;
+    }
+    return true;
+}
+
+std::optional<fs::path> Files::resolve(std::string_view name) const {
+    const auto parts = name_parts(name);
+    if (!parts) return std::nullopt;
     fs::path path = root_;
-    for (const std::string& part : parts) {
+    for (const std::string& part : *parts) {
         fs::path exact = path / part;
         std::error_code ec;
         if (fs::exists(exact, ec) || !fs::is_directory(path, ec)) {
             path = std::move(exact);
             continue;
         }
-        const std::string wanted = ascii_lower(part);
-        fs::path match = exact;
-        for (const auto& entry : fs::directory_iterator(path, ec)) {
-            if (ascii_lower(entry.path().filename().string()) == wanted) {
-                match = entry.path();
-                break;
-            }
-        }
-        path = std::move(match);
+        // Only folders inside the root are listed.
+        const fs::path real = fs::canonical(path, ec);
+        if (ec || !inside_root(real)) return std::nullopt;
+        path = find_ignoring_case(path, part).value_or(std::move(exact));
     }
     return path;
+}
+
+// Checks a resolved name before anything is opened: 0 and its real path for a
+// regular file inside the root, else the error of the refusal.
+int Files::check_real_path(const fs::path& path, fs::path& real) const {
+    std::error_code ec;
+    real = fs::canonical(path, ec);
+    if (!ec) {
+        if (!inside_root(real)) return err::PERMISSION_DENIED;
+        return fs::is_regular_file(real, ec) ? 0 : err::FILE_NOT_FOUND;
+    }
+    const int e = ec.value();
+    if (e == EACCES || e == EPERM) return err::PERMISSION_DENIED;
+    if (e == ENOTDIR) return err::PATH_NOT_FOUND;
+    if (e != ENOENT) return err::FILE_NOT_FOUND;
+    // Missing: the file itself, or a folder on the way to it.
+    const fs::path folder = fs::canonical(path.parent_path(), ec);
+    if (ec) return (ec.value() == EACCES || ec.value() == EPERM) ? err::PERMISSION_DENIED : err::PATH_NOT_FOUND;
+    if (!inside_root(folder)) return err::PERMISSION_DENIED;
+    return fs::is_directory(folder, ec) ? err::FILE_NOT_FOUND : err::PATH_NOT_FOUND;
 }
 
 OpenResult Files::open(std::string_view name) {
     const auto path = resolve(name);
     if (!path) return {-1, err::PERMISSION_DENIED};
-    std::error_code ec;
-    if (fs::is_directory(*path, ec)) return {-1, err::FILE_NOT_FOUND};
-    errno = 0;
-    std::FILE* f = std::fopen(path->c_str(), "rb");
-    if (f == nullptr) {
+    fs::path real;
+    if (const int refused = check_real_path(*path, real)) return {-1, refused};
+
+    // Without waiting, should the name have become a pipe or a device meanwhile.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         const int e = errno;
         if (e == EACCES || e == EPERM) return {-1, err::PERMISSION_DENIED};
-        if (e == ENOTDIR) return {-1, err::PATH_NOT_FOUND};
-        if (e == ENOENT) {
-            const bool folder_exists = fs::is_directory(path->parent_path(), ec);
-            return {-1, folder_exists ? err::FILE_NOT_FOUND : err::PATH_NOT_FOUND};
-        }
-        return {-1, err::FILE_NOT_FOUND};
+        return {-1, e == ENOTDIR ? err::PATH_NOT_FOUND : err::FILE_NOT_FOUND};
+    }
+    // What was opened, in case a link changed between the check and the open.
+    struct stat st {};
+    int refused = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refused = err::FILE_NOT_FOUND;
+    std::error_code ec;
+    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (refused == 0 && !ec && !inside_root(opened)) refused = err::PERMISSION_DENIED;
+    if (refused != 0) {
+        ::close(fd);
+        return {-1, refused};
     }
     const FileHandle h = next_++;
-    open_[h] = f;
+    open_[h] = OpenFile{fd, 0};
     return {h, 0};
 }
 
-ByteRead Files::read_byte(FileHandle h) {
-    auto it = open_.find(h);
-    if (it == open_.end()) return {-1, err::BAD_FILE_NAME_OR_NUMBER};
-    errno = 0;
-    const int c = std::fgetc(it->second);
-    if (c != EOF) return {c, 0};
-    if (std::ferror(it->second)) {
-        const int e = errno;
-        std::clearerr(it->second);
-        return {-1, (e == EACCES || e == EPERM) ? err::PERMISSION_DENIED : err::PATH_FILE_ACCESS_ERROR};
+BlockRead Files::read_at(FileHandle h, std::uint64_t position, std::span<std::uint8_t> into) {
+    const auto it = open_.find(h);
+    if (it == open_.end()) return {0, err::BAD_FILE_NAME_OR_NUMBER};
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return {};
+    const std::size_t wanted = std::min(into.size(), faults_.largest_read);
+    ssize_t got = 0;
+    do got = ::pread(it->second.descriptor, into.data(), wanted, static_cast<off_t>(position));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return {0, read_error(errno)};
+    std::size_t count = static_cast<std::size_t>(got);
+    // The faults of a test medium: the bytes before a failing one are handed out.
+    if (count > 0 && faults_.fail_from < position + count && position < faults_.fail_to) {
+        if (faults_.fail_from <= position) return {0, faults_.error};
+        count = static_cast<std::size_t>(faults_.fail_from - position);
     }
-    std::clearerr(it->second);
-    return {-1, 0};
+    return {count, 0};
+}
+
+ByteRead Files::read_byte(FileHandle h) {
+    const auto it = open_.find(h);
+    if (it == open_.end()) return {-1, err::BAD_FILE_NAME_OR_NUMBER};
+    std::uint8_t byte = 0;
+    const BlockRead r = read_at(h, it->second.position, std::span<std::uint8_t>(&byte, 1));
+    if (r.error != 0) return {-1, r.error};
+    if (r.count == 0) return {-1, 0};
+    ++it->second.position;
+    return {byte, 0};
 }
 
 void Files::seek(FileHandle h, std::uint64_t position) {
-    auto it = open_.find(h);
-    if (it != open_.end()) std::fseek(it->second, static_cast<long>(position), SEEK_SET);
+    const auto it = open_.find(h);
+    if (it != open_.end()) it->second.position = position;
 }
 
 std::uint64_t Files::position(FileHandle h) const {
-    auto it = open_.find(h);
-    if (it == open_.end()) return 0;
-    const long p = std::ftell(it->second);
-    return p < 0 ? 0 : static_cast<std::uint64_t>(p);
+    const auto it = open_.find(h);
+    return it == open_.end() ? 0 : it->second.position;
 }
 
 std::uint64_t Files::size(FileHandle h) const {
-    auto it = open_.find(h);
+    const auto it = open_.find(h);
     if (it == open_.end()) return 0;
-    std::FILE* f = it->second;
-    const long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    const long end = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+    struct stat st {};
+    if (::fstat(it->second.descriptor, &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 void Files::close(FileHandle h) {
-    auto it = open_.find(h);
+    const auto it = open_.find(h);
     if (it == open_.end()) return;
-    std::fclose(it->second);
+    ::close(it->second.descriptor);
     open_.erase(it);
 }
 
 void Files::close_all() {
-    for (auto& [h, f] : open_) std::fclose(f);
+    for (const auto& [h, f] : open_) ::close(f.descriptor);
     open_.clear();
 }
 

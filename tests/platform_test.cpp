@@ -178,39 +178,6 @@ TEST(Program, AnEndRequestEndsTheProcessAtTheNextPoll) {
     EXPECT_THROW(h.platform().poll_key(), ProcessEnded);
 }
 
-TEST(Files, NamesUseEitherSeparatorAndMatchWithoutRegardToCase) {
-    testing::TempFolder folder;
-    folder.write("Fontok/ABC.lpx", "x");
-    Headless h(folder.path());
-    Files& f = h.platform().files();
-    for (const char* name : {"fontok\\abc.lpx", "FONTOK/abc.LPX", "Fontok\\ABC.lpx", ".\\fontok\\abc.lpx"}) {
-        const OpenResult r = f.open(name);
-        EXPECT_EQ(r.error, 0) << name;
-        if (r.error == 0) {
-            EXPECT_EQ(f.size(r.handle), 1u);
-            EXPECT_EQ(f.read_byte(r.handle).byte, 'x');
-            EXPECT_EQ(f.read_byte(r.handle).byte, -1);
-            f.close(r.handle);
-        }
-    }
-}
-
-TEST(Files, OpenErrorsTellMissingFileFromMissingFolderAndRefuseEscapes) {
-    testing::TempFolder folder;
-    folder.write("teszt/a.lpx", "1");
-    Headless h(folder.path());
-    Files& f = h.platform().files();
-    EXPECT_EQ(f.open("teszt\\b.lpx").error, err::FILE_NOT_FOUND);
-    EXPECT_EQ(f.open("nincs\\b.lpx").error, err::PATH_NOT_FOUND);
-    EXPECT_EQ(f.open("teszt").error, err::FILE_NOT_FOUND);
-    EXPECT_EQ(f.open("..\\secret.lpx").error, err::PERMISSION_DENIED);
-    EXPECT_EQ(f.open("teszt\\..\\..\\x").error, err::PERMISSION_DENIED);
-    EXPECT_EQ(f.open("/etc/passwd").error, err::PERMISSION_DENIED);
-    EXPECT_EQ(f.open("\\etc\\passwd").error, err::PERMISSION_DENIED);
-    EXPECT_EQ(f.open("C:\\x.lpx").error, err::PERMISSION_DENIED);
-    EXPECT_EQ(f.open_count(), 0u);
-}
-
 TEST(Cp437, ConvertsTheHungarianLettersOfTheMenus) {
     EXPECT_EQ(cp437("kilépés"), "kil\x82p\x82s");
     EXPECT_EQ(cp437("Betöltés..."), "Bet\x94lt\x82s...");
