@@ -1,3 +1,6 @@
+// The exterior destination: one or two lines in the largest text font that
+// fits the destination area, centred; a line too wide even in font_4x7 is cut
+// from its end in the caller's text.
 #include <string_view>
 
 #include "sign/renderers.h"
@@ -26,12 +29,10 @@ float measure(System& sys, const Line& line, int font) { return measure_text_wid
 // Removes characters from the end, at least one, until the line measures at
 // most `area` columns in font_4x7; that becomes the line's width.
 void cut(System& sys, Line& line, double area) {
-    do {
-        if (line.text.empty()) break;
-        line.text.pop_back();
-        line.glyphs.pop_back();
-        line.width = measure(sys, line, FONT_4X7);
-    } while (static_cast<double>(line.width) > area);
+    const CutText rest = cut_to_width(sys, FONT_4X7, line.glyphs, area);
+    line.text.resize(rest.kept);
+    line.glyphs.resize(rest.kept);
+    line.width = rest.width;
 }
 
 // Takes the first of fonts `largest`, `largest` - 1, ... 0 in which the line
@@ -58,6 +59,7 @@ void place(System& sys, const Line& line, double area, double first_row, double 
     const CellTable3& font = text_font(m, line.font);
     auto x = static_cast<float>(ROUTE_NUMBER_COLUMNS + int_div(p, area - static_cast<double>(line.width), 2));
     for (std::int16_t g : line.glyphs) {
+        p.checkpoint();
         const double width = m.glyph_widths.get(p, line.font, g);
         copy_glyph(sys, m.exterior_frame, font, g, x, width, first_row, rows, first_row - font_row);
         x = static_cast<float>(static_cast<double>(x) + width + 1);

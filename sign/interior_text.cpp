@@ -1,3 +1,6 @@
+// The interior sign's stop text: a text of the current stop in the sign
+// alphabet, in the largest 7-row font that fits the 96 columns, centred, and
+// cut from its end when even font_4x7 is too wide.
 #include <array>
 
 #include "sign/renderers.h"
@@ -41,15 +44,15 @@ void render_interior_text(System& sys, const float& direction, const float& stop
     }
     if (width > INTERIOR_COLUMNS) {
         // Cut from the end until the rest fits in font_4x7.
-        do {
-            glyphs.pop_back();
-            width = measure_text_width(sys, FONT_4X7, glyphs);
-        } while (width > INTERIOR_COLUMNS);
+        const CutText rest = cut_to_width(sys, FONT_4X7, glyphs, INTERIOR_COLUMNS);
+        glyphs.resize(rest.kept);
+        width = rest.width;
     }
 
     const CellTable3& glyph_font = text_font(m, font);
     auto u = static_cast<float>(int_div(p, INTERIOR_COLUMNS - static_cast<double>(width), 2));
     for (std::int16_t g : glyphs) {
+        p.checkpoint();
         const double w = m.glyph_widths.get(p, font, g);
         copy_glyph(sys, m.interior_frame, glyph_font, g, u, w, 0, INTERIOR_ROWS, 0);
         u = static_cast<float>(static_cast<double>(u) + w + 1);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "support/render_fixture.h"
 
 namespace signsim {
@@ -78,6 +83,95 @@ TEST(TextWidth, SumsGlyphWidthsWithOneGapAndCountsGlyphZero) {
     EXPECT_EQ(measure_text_width(f.sys, FONT_5X7, "AB"), 2 + 1 + 4);
     EXPECT_EQ(measure_text_width(f.sys, FONT_5X7, "A@B"), 2 + 1 + 6 + 1 + 4);  // "@" is not in the alphabet
     EXPECT_EQ(measure_text_width(f.sys, FONT_7X7, "AB"), 3 + 1 + 3);
+}
+
+// Cutting as it reads: drop the last glyph and measure the rest again, until
+// it measures at most the limit (or nothing is left).
+std::size_t kept_by_dropping_one_at_a_time(System& sys, int font, std::vector<std::int16_t> glyphs, double limit) {
+    do {
+        if (glyphs.empty()) break;
+        glyphs.pop_back();
+    } while (static_cast<double>(measure_text_width(sys, font, glyphs)) > limit);
+    return glyphs.size();
+}
+
+TEST(TextWidth, CutKeepsWhatDroppingOneGlyphAtATimeKeeps) {
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> widths;  // of glyphs 1, 2, ... in font_4x7
+        std::vector<std::int16_t> glyphs;
+        double limit;
+    };
+    std::vector<std::int16_t> long_text(3000);
+    for (std::size_t i = 0; i < long_text.size(); ++i) long_text[i] = static_cast<std::int16_t>(1 + i % 3);
+    const Case cases[] = {
+        {"even widths", {4}, std::vector<std::int16_t>(15, 1), 48},
+        {"exactly the limit after one drop", {5}, std::vector<std::int16_t>(9, 1), 48},
+        {"a negative width makes a longer part narrower", {4, -6}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1}, 48},
+        {"every part too wide but the empty one", {60}, {1, 1, 1}, 48},
+        {"a limit below the empty text's -1", {4}, {1, 1}, -2},
+        {"empty text", {4}, {}, -2},
+        // Beyond 2^24 columns a single-precision sum no longer counts every column.
+        {"sums past single precision", {32767, -32768, 32765}, long_text, 16800000},
+        {"sums past single precision, low limit", {32767, -32768, 32765}, long_text, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderFixture f;
+        for (std::size_t g = 0; g < c.widths.size(); ++g) f.m.glyph_widths.at({FONT_4X7, static_cast<int>(g + 1)}) = c.widths[g];
+        const std::size_t expected = kept_by_dropping_one_at_a_time(f.sys, FONT_4X7, c.glyphs, c.limit);
+        const CutText cut = cut_to_width(f.sys, FONT_4X7, c.glyphs, c.limit);
+        EXPECT_EQ(cut.kept, expected);
+        const std::span<const std::int16_t> rest(c.glyphs.data(), expected);
+        EXPECT_EQ(cut.width, measure_text_width(f.sys, FONT_4X7, rest));
+        EXPECT_TRUE(f.h.dialogs.empty());
+    }
+}
+
+TEST(TextWidth, LeadingWidthsAreTheMeasuresOfEveryLeadingPart) {
+    RenderFixture f;
+    f.set_width(FONT_5X7, "A", 2);
+    f.set_width(FONT_5X7, "B", -7);
+    const std::vector<std::int16_t> glyphs = lookup_glyph_numbers(f.sys, "ABAAB");
+    const std::vector<float> leading = measure_leading_widths(f.sys, FONT_5X7, glyphs);
+    ASSERT_EQ(leading.size(), glyphs.size() + 1);
+    for (std::size_t k = 0; k <= glyphs.size(); ++k) {
+        EXPECT_EQ(leading[k], measure_text_width(f.sys, FONT_5X7, std::span(glyphs.data(), k))) << k;
+    }
+}
+
+// Each of these goes over a whole text; asked to end, the program ends there
+// rather than after the text.
+TEST(LongTexts, EveryLoopOverATextHearsTheEndRequest) {
+    const std::string text(5000, 'B');
+    const std::vector<std::int16_t> glyphs(5000, 2);
+    const std::pair<const char*, std::function<void(System&)>> loops[] = {
+        {"translation to the sign alphabet", [&](System& sys) { translate_to_sign_alphabet(sys, text); }},
+        {"translation to the screen alphabet", [&](System& sys) { translate_to_screen_alphabet(sys, text); }},
+        {"glyph numbers", [&](System& sys) { lookup_glyph_numbers(sys, text); }},
+        {"measure", [&](System& sys) { measure_text_width(sys, FONT_4X7, glyphs); }},
+        {"leading widths", [&](System& sys) { measure_leading_widths(sys, FONT_4X7, glyphs); }},
+        {"cut", [&](System& sys) { cut_to_width(sys, FONT_4X7, glyphs, 48); }},
+        {"destination", [&](System& sys) {
+             std::string line_1 = text, line_2;
+             render_exterior_destination(sys, line_1, line_2);
+         }},
+        {"stop text", [&](System& sys) {
+             sys.model.route_stop_texts.at({0, 0, 0}) = text;
+             render_interior_text(sys, 0, 0, 0);
+         }},
+    };
+    for (const auto& [name, loop] : loops) {
+        SCOPED_TRACE(name);
+        RenderFixture f;
+        f.h.platform().request_end();
+        try {
+            loop(f.sys);
+            ADD_FAILURE() << "went over the whole text";
+        } catch (const ProcessEnded& end) {
+            EXPECT_EQ(end.code, 0);
+        }
+    }
 }
 
 }  // namespace

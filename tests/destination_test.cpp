@@ -166,6 +166,24 @@ TEST(ExteriorDestination, EveryBreakEndingKeepsTheLargerFontOfLine1) {
     }
 }
 
+TEST(ExteriorDestination, CutWalksBackOverNegativeWidthsAsDroppingOneByOneWould) {
+    // font_4x7: B adds 5 columns, Z takes 5 away. Ten B measure 49, more than
+    // 48; the first thirteen characters measure 44 again and are kept.
+    const std::string line = "BBBBBBBBBBZZBBB";
+    const std::string kept = "BBBBBBBBBBZZB";
+    const std::pair<std::string, std::string> lines[] = {{line, ""}, {line, "B"}, {"B", line}};
+    for (const auto& [text_1, text_2] : lines) {
+        auto f = fixture(3, {4, 9, 9, 9, 9}, {0});
+        f->set_width(FONT_4X7, "Z", -6);
+        std::string line_1 = text_1;
+        std::string line_2 = text_2;
+        render_exterior_destination(f->sys, line_1, line_2);
+        EXPECT_EQ(line_1, text_1 == line ? kept : text_1) << text_1 << " / " << text_2;
+        EXPECT_EQ(line_2, text_2 == line ? kept : text_2) << text_1 << " / " << text_2;
+        EXPECT_TRUE(f->h.dialogs.empty());
+    }
+}
+
 TEST(ExteriorDestination, ClearsTheWholeAreaAndLeavesTheRouteNumberField) {
     RenderFixture f(3);
     for (int c = 0; c <= 128; ++c) {
