@@ -45,10 +45,8 @@ int normalise(std::string& number) {
         express = 1;
         number.erase(0, 1);
     }
-    const std::size_t passes = number.size();
-    for (std::size_t i = 0; i < passes; ++i) {
-        if (!number.empty() && number.front() == '0') number.erase(0, 1);
-    }
+    // One pass per character takes off one leading zero each: all of them.
+    number.erase(0, number.find_first_not_of('0'));
     if (number.empty()) number.push_back('0');
     if (number.size() > MAX_ROUTE_CHARS) number.resize(MAX_ROUTE_CHARS);
     return express;
