@@ -1,4 +1,8 @@
+// The text grid's printing: characters at the cursor, the wrap at the end of
+// a row and the scrolling of rows 1 to 29 below the last of them.
 #include "platform/text_grid.h"
+
+#include <algorithm>
 
 namespace signsim {
 
@@ -15,31 +19,77 @@ void TextGrid::clear() {
     column_ = 1;
 }
 
-void TextGrid::print(std::string_view text, bool end_line) {
-    if (!text.empty() && column_ != 1 && column_ + static_cast<long>(text.size()) - 1 > TEXT_COLUMNS) line_end();
-    for (char ch : text) put_char(static_cast<std::uint8_t>(ch));
+// The line ends of a print that scroll, found by walking the cursor over the
+// text a row at a time.
+long TextGrid::scrolls_of(std::string_view text, bool end_line) const {
+    long row = row_;
+    long column = column_;
+    long scrolls = 0;
+    auto line_end = [&] {
+        column = 1;
+        if (row < SCROLL_ROWS) {
+            ++row;
+        } else {
+            row = SCROLL_ROWS;
+            ++scrolls;
+        }
+    };
+    const auto length = static_cast<long>(text.size());
+    if (length > 0 && column != 1 && column + length - 1 > TEXT_COLUMNS) line_end();
+    for (long left = length; left > 0;) {
+        if (column > TEXT_COLUMNS) line_end();
+        const long placed = std::min(left, TEXT_COLUMNS + 1 - column);
+        column += placed;
+        left -= placed;
+    }
     if (end_line) line_end();
+    return scrolls;
 }
 
-void TextGrid::put_char(std::uint8_t c) {
-    if (column_ > TEXT_COLUMNS) line_end();
-    draw_cell(row_, column_, c);
+// A print that scrolls rows 1..29 up 29 times or more replaces every pixel
+// and character of them, so it works on the characters alone and draws those
+// rows once at its end. Characters that land in row 30 before the first line
+// end are drawn there all the same.
+void TextGrid::print(std::string_view text, bool end_line) {
+    const Scrolling mode = scrolls_of(text, end_line) >= SCROLL_ROWS ? Scrolling::DEFERRED : Scrolling::DRAWN;
+    if (!text.empty() && column_ != 1 && column_ + static_cast<long>(text.size()) - 1 > TEXT_COLUMNS) line_end(mode);
+    for (char ch : text) put_char(static_cast<std::uint8_t>(ch), mode);
+    if (end_line) line_end(mode);
+    if (mode == Scrolling::DEFERRED) draw_scroll_rows();
+}
+
+void TextGrid::put_char(std::uint8_t c, Scrolling mode) {
+    if (column_ > TEXT_COLUMNS) line_end(mode);
+    if (mode == Scrolling::DEFERRED && row_ <= SCROLL_ROWS) {
+        chars_[row_ - 1][column_ - 1] = c;
+    } else {
+        draw_cell(row_, column_, c);
+    }
     ++column_;
 }
 
-void TextGrid::line_end() {
+void TextGrid::line_end(Scrolling mode) {
     column_ = 1;
     if (row_ < SCROLL_ROWS) {
         ++row_;
         return;
     }
     // Scroll rows 1..29 up by one row, pixels and characters alike.
-    page_.move_rows(CELL_HEIGHT, 0, (SCROLL_ROWS - 1) * CELL_HEIGHT);
-    page_.fill_box(0, (SCROLL_ROWS - 1) * CELL_HEIGHT, TEXT_COLUMNS * CELL_WIDTH - 1,
-                   SCROLL_ROWS * CELL_HEIGHT - 1, TEXT_BACKGROUND);
-    for (int r = 0; r + 1 < SCROLL_ROWS; ++r) chars_[r] = chars_[r + 1];
+    if (mode == Scrolling::DRAWN) {
+        page_.move_rows(CELL_HEIGHT, 0, (SCROLL_ROWS - 1) * CELL_HEIGHT);
+        page_.fill_box(0, (SCROLL_ROWS - 1) * CELL_HEIGHT, TEXT_COLUMNS * CELL_WIDTH - 1,
+                       SCROLL_ROWS * CELL_HEIGHT - 1, TEXT_BACKGROUND);
+    }
+    std::copy(chars_.begin() + 1, chars_.begin() + SCROLL_ROWS, chars_.begin());
     chars_[SCROLL_ROWS - 1].fill(' ');
     row_ = SCROLL_ROWS;
+}
+
+// Every cell of rows 1..29 from the characters it holds; a blank paints its
+// whole cell in the background colour, as a scrolled-in row is filled.
+void TextGrid::draw_scroll_rows() {
+    for (int row = 1; row <= SCROLL_ROWS; ++row)
+        for (int column = 1; column <= TEXT_COLUMNS; ++column) draw_cell(row, column, chars_[row - 1][column - 1]);
 }
 
 void TextGrid::draw_cell(int row, int column, std::uint8_t c) {

@@ -33,7 +33,7 @@ public:
     bool locate(long row, long column);
     // Writes `text` at the cursor. A text that does not fit on the rest of the
     // line starts on the next line unless the cursor is in column 1; a longer
-    // one continues on the next row.
+    // one continues on the next row. Costs time linear in the text's length.
     void print(std::string_view text, bool line_end);
 
     int row() const { return row_; }
@@ -44,8 +44,15 @@ public:
     void clear();
 
 private:
-    void line_end();
-    void put_char(std::uint8_t c);
+    // How a print treats rows 1 to SCROLL_ROWS: drawn as the cursor goes, or,
+    // when the print scrolls them all away, held as characters only and drawn
+    // once at its end.
+    enum class Scrolling { DRAWN, DEFERRED };
+
+    long scrolls_of(std::string_view text, bool end_line) const;
+    void line_end(Scrolling mode);
+    void put_char(std::uint8_t c, Scrolling mode);
+    void draw_scroll_rows();
     void draw_cell(int row, int column, std::uint8_t c);
 
     Page& page_;
