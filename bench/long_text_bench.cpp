@@ -76,9 +76,9 @@ struct LoadedSystem {
     System sys{h.platform(), *model};
 };
 
-// Service 1 (the entry screen shows it first), its first destination; the
-// first pass shows the route number,
-// Up (on the only stop) then brings the stop's first text.
+// Service 1 (the entry screen offers it first) with its first destination:
+// the first pass shows the route number, then Up (on the only stop) brings
+// the stop's first text.
 void BM_ServiceDisplayWithHugeTexts(benchmark::State& state) {
     const HugeTextFolder folder(static_cast<int>(state.range(0)));
     if (!folder.usable()) {
