@@ -1,8 +1,11 @@
 #include "sign/field_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
+#include <span>
 
 #include "platform/platform.h"
 #include "sign/numeric.h"
@@ -104,16 +107,16 @@ public:
 
     NumericValue result() const {
         if (overflow_) return NumericValue{.overflow = true};
-        if (digits_.empty()) return NumericValue{};
+        if (count_ == 0) return NumericValue{};
         const std::int64_t power = power_ + (exponent_negative_ ? -exponent_ : exponent_);
-        return convert_decimal_digits(digits_, power, negative_);
+        return convert_decimal_digits(std::string_view(digits_.data(), count_), power, negative_);
     }
 
 private:
     enum class State { START, INTEGER, FRACTION, EXPONENT_LETTER, EXPONENT };
 
     void integer_digit(int b) {
-        if (digits_.empty()) {
+        if (count_ == 0) {
             if (b == '0') return;  // a leading zero
         } else {
             ++power_;
@@ -121,21 +124,21 @@ private:
         significant_digit(b);
     }
     void fraction_digit(int b) {
-        if (digits_.empty() && b == '0') {
+        if (count_ == 0 && b == '0') {
             --power_;
             return;
         }
         significant_digit(b);
     }
     void point_met() {
-        if (digits_.empty()) power_ = -1;
+        if (count_ == 0) power_ = -1;
     }
     void significant_digit(int b) {
-        if (digits_.size() == MAX_MANTISSA_DIGITS) {
+        if (count_ == MAX_MANTISSA_DIGITS) {
             overflow_ = true;
             return;
         }
-        digits_.push_back(static_cast<char>(b));
+        digits_[count_++] = static_cast<char>(b);
     }
     void exponent_digit(int b) {
         if (exponent_digits_ == 0 && b == '0') return;
@@ -149,13 +152,76 @@ private:
 
     State state_ = State::START;
     bool negative_ = false;
-    std::string digits_;       // the significant mantissa digits
+    std::array<char, MAX_MANTISSA_DIGITS> digits_;  // the significant mantissa digits
+    std::size_t count_ = 0;
     std::int64_t power_ = 0;   // the decimal power of the first of them
     bool exponent_negative_ = false;
     std::int64_t exponent_ = 0;
     int exponent_digits_ = 0;
     bool overflow_ = false;
 };
+
+// Whether `digits` x 10^scale is computed exactly: few digits and a small
+// power of ten make one correctly rounded operation on exact operands.
+bool exact_decimal(std::string_view digits, std::int64_t scale, double& value) {
+    static constexpr std::array<double, 23> POWERS_OF_TEN = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++scale;
+    }
+    if (digits.size() > 15 || scale < -22 || scale > 22) return false;
+    std::uint64_t whole = 0;
+    for (const char c : digits) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    const auto w = static_cast<double>(whole);  // below 10^15: exact
+    value = scale < 0 ? w / POWERS_OF_TEN[static_cast<std::size_t>(-scale)]
+                      : w * POWERS_OF_TEN[static_cast<std::size_t>(scale)];
+    return true;
+}
+
+// The nearest double of `digits` x 10^scale, through the C library.
+double nearest_double(std::string_view digits, std::int64_t scale) {
+    // The digits as a whole number with a matching exponent: no decimal point,
+    // so the conversion does not depend on the locale.
+    std::string text(digits);
+    text += 'e';
+    text += std::to_string(scale);
+    const int saved_errno = errno;
+    const double value = std::strtod(text.c_str(), nullptr);  // correctly rounded; underflow is fine
+    errno = saved_errno;
+    return value;
+}
+
+// Sets of bytes that end a run of text; byte 26 ends every run.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet run_ends(std::initializer_list<int> bytes) {
+    ByteSet set{};
+    set[END_OF_FILE_BYTE] = true;
+    for (const int b : bytes) set[static_cast<std::size_t>(b)] = true;
+    return set;
+}
+constexpr ByteSet QUOTED_TEXT_ENDS = run_ends({QUOTE});
+constexpr ByteSet UNQUOTED_TEXT_ENDS = run_ends({COMMA, CR, LF});
+
+// The value of a numeric field in a 16-bit integer: 0, or error 6 when it does not fit.
+int to_int16(const NumericValue& v, std::int16_t& out) {
+    const double whole = v.whole ? static_cast<double>(std::min<std::uint64_t>(v.bits, 32768)) : nearest_even(v.value);
+    if (whole < -32768 || whole > 32767) return err::NUMERIC_OVERFLOW;
+    out = static_cast<std::int16_t>(whole);
+    return 0;
+}
+
+// The value of a numeric field in single precision: 0, or error 6 when it does not fit.
+int to_single(const NumericValue& v, float& out) {
+    if (v.whole) {
+        out = static_cast<float>(v.bits);
+        return 0;
+    }
+    if (v.value > LARGEST_SINGLE || v.value < -LARGEST_SINGLE) return err::NUMERIC_OVERFLOW;
+    out = static_cast<float>(v.value);
+    return 0;
+}
 
 }  // namespace
 
@@ -172,51 +238,79 @@ NumericValue convert_decimal_digits(std::string_view digits, std::int64_t power,
             break;
         }
     }
-    // The digits as a whole number with a matching exponent: no decimal point,
-    // so the conversion does not depend on the locale.
-    std::string text(used);
-    text += 'e';
-    text += std::to_string(power - static_cast<std::int64_t>(used.size() - 1));
-    const int saved_errno = errno;
-    const double value = std::strtod(text.c_str(), nullptr);  // correctly rounded; underflow is fine
-    errno = saved_errno;
+    // The value is `used` as a whole number times 10^scale.
+    const std::int64_t scale = power - static_cast<std::int64_t>(used.size() - 1);
+    double value = 0;
+    if (!exact_decimal(used, scale, value)) value = nearest_double(used, scale);
     return NumericValue{.value = negative ? -value : value};
 }
+
+FieldReader::FieldReader(Platform& platform)
+    : platform_(platform), window_(std::make_unique<std::uint8_t[]>(BLOCK_SIZE + 1)) {}
 
 FieldReader::~FieldReader() { file_close(); }
 
 // --- The byte cursor ---------------------------------------------------------
 
-// The byte at a position, reading the file up to it when needed; END_OF_INPUT
-// at the end of the data or when the read fails (the failure is reported).
-int FieldReader::byte_at(std::size_t position) {
-    while (buffer_.size() <= position) {
-        if (data_end_) return END_OF_INPUT;
-        const ByteRead r = platform_.files().read_byte(handle_);
-        if (r.error != 0) {
-            platform_.report_error(r.error, where_);
-            return END_OF_INPUT;
-        }
-        if (r.byte < 0) {
-            data_end_ = true;
-            return END_OF_INPUT;
-        }
-        buffer_.push_back(static_cast<std::uint8_t>(r.byte));
+// Reads the block at the position into the window, keeping the byte before
+// the position for a put-back. False when nothing was read: at the end of the
+// data, or when the read failed (read_error_ then holds the error). Every
+// block read is a step boundary, so an end request is heard in long fields.
+bool FieldReader::fill_window() {
+    if (data_end_ || read_error_ != 0) return false;
+    platform_.checkpoint();
+    std::size_t kept = 0;
+    if (position_ > window_start_) {
+        window_[0] = window_[position_ - 1 - window_start_];
+        kept = 1;
     }
-    return buffer_[position];
+    window_start_ = position_ - kept;
+    const BlockRead r =
+        platform_.files().read_at(handle_, position_, std::span<std::uint8_t>(window_.get() + kept, BLOCK_SIZE));
+    window_end_ = position_ + r.count;
+    if (r.error != 0) {
+        read_error_ = r.error;
+    } else if (r.count == 0) {
+        data_end_ = true;
+    }
+    return r.count > 0;
 }
 
-// The next byte, or END_OF_INPUT at the end of the data and at byte 26; the 26
-// is never consumed, so nothing after it is ever read.
+// The next byte, or END_OF_INPUT at the end of the data, at byte 26 and when
+// the read fails; the 26 is never consumed, so nothing after it is ever read.
+// A failed read leaves the end flag as it was.
 int FieldReader::read_char() {
-    const int b = byte_at(position_);
-    if (b == END_OF_INPUT || b == END_OF_FILE_BYTE) {
+    if (position_ == window_end_ && !fill_window()) {
+        if (read_error_ == 0) end_flag_ = true;
+        return END_OF_INPUT;
+    }
+    const int b = window_[position_ - window_start_];
+    if (b == END_OF_FILE_BYTE) {
         end_flag_ = true;
         return END_OF_INPUT;
     }
     ++position_;
     end_flag_ = false;
     return b;
+}
+
+// Appends the bytes from the position up to the first one of `stop` (or byte
+// 26, or the end of the input), which is left unread: a whole window at a time.
+template <class Stop>
+void FieldReader::append_run(std::string& text, Stop stop) {
+    for (;;) {
+        if (position_ == window_end_ && !fill_window()) return;
+        const std::uint8_t* const from = window_.get() + (position_ - window_start_);
+        const std::uint8_t* const end = window_.get() + (window_end_ - window_start_);
+        const std::uint8_t* p = from;
+        while (p != end && !stop[*p]) ++p;
+        if (p != from) {
+            text.append(reinterpret_cast<const char*>(from), static_cast<std::size_t>(p - from));
+            position_ += static_cast<std::uint64_t>(p - from);
+            end_flag_ = false;
+        }
+        if (p != end) return;
+    }
 }
 
 // Called with the CR or LF just read: takes its complement as part of the line
@@ -282,16 +376,15 @@ void FieldReader::file_open(std::string_view path, std::source_location where) {
         return;
     }
     handle_ = opened.handle;
-    where_ = where;
-    position_ = 0;
-    buffer_.clear();
-    data_end_ = false;
-    end_flag_ = false;
     size_ = platform_.files().size(handle_);
-    if (size_ > 0) {
-        // A file that begins with byte 26 is at its end at once.
-        const int first = byte_at(0);
-        end_flag_ = first == END_OF_INPUT || first == END_OF_FILE_BYTE;
+    if (size_ == 0) return;
+    // The first byte is looked at: a file that begins with byte 26 is at its end at once.
+    if (fill_window()) {
+        end_flag_ = window_[0] == END_OF_FILE_BYTE;
+    } else if (read_error_ != 0) {
+        platform_.report_error(read_error_, where);
+    } else {
+        end_flag_ = true;  // the data ended after all
     }
 }
 
@@ -301,8 +394,10 @@ void FieldReader::file_close() {
     end_flag_ = false;
     position_ = 0;
     size_ = 0;
-    buffer_.clear();
+    window_start_ = 0;
+    window_end_ = 0;
     data_end_ = false;
+    read_error_ = 0;
 }
 
 bool FieldReader::file_eof(std::source_location where) {
@@ -354,82 +449,110 @@ int FieldReader::scan_decimal_number(int first, NumericValue& out) {
     return b;
 }
 
+// The common case, read straight from the window: a run of at most 15 digits
+// (the first, `first`, already read) that ends, still inside the window, at a
+// byte that cannot go on with the number. Returns the byte that ended it, or
+// NO_PLAIN_NUMBER with nothing consumed when the number is not so plain.
+int FieldReader::scan_plain_digits(int first, NumericValue& out) {
+    constexpr std::size_t MOST_DIGITS = 15;  // below 2^53: exact in a double
+    const std::uint8_t* const from = window_.get() + (position_ - window_start_);
+    const std::uint8_t* const end = window_.get() + (window_end_ - window_start_);
+    std::uint64_t whole = static_cast<std::uint64_t>(first - '0');
+    const std::uint8_t* p = from;
+    for (; p != end && is_digit(*p); ++p) {
+        if (p - from == MOST_DIGITS - 1) return NO_PLAIN_NUMBER;
+        whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (p == end || *p == '.' || *p == 'D' || *p == 'd' || *p == 'E' || *p == 'e') return NO_PLAIN_NUMBER;
+    position_ += static_cast<std::uint64_t>(p - from);
+    out.value = static_cast<double>(whole);
+    return read_char();
+}
+
 bool FieldReader::read_numeric_field(NumericValue& out) {
     int b = read_char();
     while (b == SPACE) b = read_char();
     if (b == END_OF_INPUT) return false;
-    const int rest = b == '&' ? scan_based_number(out) : scan_decimal_number(b, out);
+    int rest = NO_PLAIN_NUMBER;
+    if (b == '&') {
+        rest = scan_based_number(out);
+    } else {
+        if (is_digit(b)) rest = scan_plain_digits(b, out);
+        if (rest == NO_PLAIN_NUMBER) rest = scan_decimal_number(b, out);
+    }
     skip_field_rest(rest);
     return true;
 }
 
 // Reads one numeric field for either target: 0, or the error number of the failure.
-int FieldReader::numeric_field(NumericValue& out, std::source_location where) {
+int FieldReader::numeric_field(NumericValue& out) {
     if (!is_open()) return err::BAD_FILE_NAME_OR_NUMBER;
-    where_ = where;
-    if (!read_numeric_field(out)) return err::INPUT_PAST_END;
+    if (read_error_ != 0) return read_error_;
+    const bool found = read_numeric_field(out);
+    if (read_error_ != 0) return read_error_;
+    if (!found) return err::INPUT_PAST_END;
     return out.overflow ? err::NUMERIC_OVERFLOW : 0;
 }
 
 bool FieldReader::file_input_number(std::int16_t& target, std::source_location where) {
     NumericValue v;
-    int error = numeric_field(v, where);
-    std::int64_t whole = 0;
-    if (error == 0) {
-        whole = v.whole ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.bits, 32768)) : round_half_even(v.value);
-        if (whole < -32768 || whole > 32767) error = err::NUMERIC_OVERFLOW;
-    }
+    int error = numeric_field(v);
+    if (error == 0) error = to_int16(v, target);
     if (error != 0) {
         target = 0;
         platform_.report_error(error, where);
         return false;
     }
-    target = static_cast<std::int16_t>(whole);
     return true;
 }
 
 bool FieldReader::file_input_number(float& target, std::source_location where) {
     NumericValue v;
-    int error = numeric_field(v, where);
-    if (error == 0 && !v.whole && (v.value > LARGEST_SINGLE || v.value < -LARGEST_SINGLE))
-        error = err::NUMERIC_OVERFLOW;
+    int error = numeric_field(v);
+    if (error == 0) error = to_single(v, target);
     if (error != 0) {
         target = 0;
         platform_.report_error(error, where);
         return false;
     }
-    target = v.whole ? static_cast<float>(v.bits) : static_cast<float>(v.value);
     return true;
 }
 
 // --- Text fields -------------------------------------------------------------
+
+bool FieldReader::read_text_field(std::string& text) {
+    int b = read_char();
+    while (b == SPACE || b == TAB) b = read_char();
+    if (b == END_OF_INPUT) return false;
+    if (b == QUOTE) {
+        // Everything up to the closing quote, commas and line ends included.
+        append_run(text, QUOTED_TEXT_ENDS);
+        if (read_char() == QUOTE) skip_to_separator();
+        return true;
+    }
+    if (b != COMMA && !is_line_end(b)) {
+        // Up to the comma or the line end; trailing blanks are not part of the text.
+        text.push_back(static_cast<char>(b));
+        append_run(text, UNQUOTED_TEXT_ENDS);
+        b = read_char();
+    }
+    while (!text.empty() && (text.back() == SPACE || text.back() == TAB)) text.pop_back();
+    if (is_line_end(b)) skip_line_end(b);
+    return true;
+}
 
 bool FieldReader::file_input_string(std::string& target, std::source_location where) {
     if (!is_open()) {
         platform_.report_error(err::BAD_FILE_NAME_OR_NUMBER, where);
         return false;
     }
-    where_ = where;
-    int b = read_char();
-    while (b == SPACE || b == TAB) b = read_char();
-    if (b == END_OF_INPUT) {
-        target.clear();
-        platform_.report_error(err::INPUT_PAST_END, where);
-        return false;
-    }
     std::string text;
-    if (b == QUOTE) {
-        // Everything up to the closing quote, commas and line ends included.
-        for (b = read_char(); b != END_OF_INPUT && b != QUOTE; b = read_char())
-            text.push_back(static_cast<char>(b));
-        if (b == QUOTE) skip_to_separator();
-    } else {
-        while (b != END_OF_INPUT && b != COMMA && !is_line_end(b)) {
-            text.push_back(static_cast<char>(b));
-            b = read_char();
-        }
-        while (!text.empty() && (text.back() == SPACE || text.back() == TAB)) text.pop_back();
-        if (is_line_end(b)) skip_line_end(b);
+    const bool found = read_error_ == 0 && read_text_field(text);
+    const int error = read_error_ != 0 ? read_error_ : found ? 0 : err::INPUT_PAST_END;
+    if (error != 0) {
+        target.clear();
+        platform_.report_error(error, where);
+        return false;
     }
     target = std::move(text);
     return true;

@@ -20,14 +20,21 @@
 // - The end of the file is reached when every byte has been consumed, or when
 //   the last byte looked at was the end of the data or byte 26: the look-ahead
 //   after a line end or a run of spaces counts.
+// - A failed read of the file fails the field being read (error 70 or 75; the
+//   target becomes 0 or the empty text) and every later field of that file:
+//   nothing of a field that could not be read whole is ever delivered.
+//
+// The file is read a block at a time into a small window, so memory does not
+// grow with the file (apart from the text being read), and every block read
+// is a step boundary of the program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -51,7 +58,7 @@ NumericValue convert_decimal_digits(std::string_view digits, std::int64_t power,
 
 class FieldReader {
 public:
-    explicit FieldReader(Platform& platform) : platform_(platform) {}
+    explicit FieldReader(Platform& platform);
     ~FieldReader();
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
@@ -62,8 +69,8 @@ public:
     // target; on failure the target is 0 and false is returned.
     bool file_input_number(std::int16_t& target, std::source_location where = std::source_location::current());
     bool file_input_number(float& target, std::source_location where = std::source_location::current());
-    // Reads the next text field; on error 62 the target is emptied, on error 52
-    // it is left as it was.
+    // Reads the next text field; on error 62 and on a failed read of the file
+    // the target is emptied, on error 52 it is left as it was.
     bool file_input_string(std::string& target, std::source_location where = std::source_location::current());
     // Whether the end of the file has been reached. When no file is open, error
     // 52 is reported and the answer is true: a test that fails counts as met,
@@ -76,33 +83,48 @@ public:
     // The byte position in the open file (0 when none is open).
     std::uint64_t position() const { return position_; }
 
+    // The bytes read from the file at a time: the window holds one block and
+    // the byte before it.
+    static constexpr std::size_t BLOCK_SIZE = 16384;
+
 private:
     static constexpr int END_OF_INPUT = -1;
+    static constexpr int NO_PLAIN_NUMBER = -2;
 
     // The byte cursor.
-    int byte_at(std::size_t position);
+    bool fill_window();
     int read_char();
     void put_back() { --position_; }
+    template <class Stop>
+    void append_run(std::string& text, Stop stop);
     void skip_line_end(int first);
     void skip_field_rest(int first);
     void skip_to_separator();
 
     // Reads one numeric field; false when only spaces stand before the end.
     bool read_numeric_field(NumericValue& out);
-    int numeric_field(NumericValue& out, std::source_location where);
+    int numeric_field(NumericValue& out);
     int scan_based_number(NumericValue& out);
+    int scan_plain_digits(int first, NumericValue& out);
     int scan_decimal_number(int first, NumericValue& out);
+    // Reads one text field; false when only blanks stand before the end.
+    bool read_text_field(std::string& text);
 
     Platform& platform_;
     FileHandle handle_ = -1;
     bool end_flag_ = false;
-    std::size_t position_ = 0;
+    std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
-    // The bytes read from the file so far, from its start.
-    std::vector<std::uint8_t> buffer_;
-    bool data_end_ = false;
-    // Where the service in progress was called from, for its error dialogs.
-    std::source_location where_;
+    // The window: window_[i] is the byte at window_start_ + i, up to
+    // window_end_ (not included). It always holds the byte before the
+    // position, for a put-back.
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint64_t window_start_ = 0;
+    std::uint64_t window_end_ = 0;
+    bool data_end_ = false;  // the data ends at window_end_
+    // A failed read of the medium (70 or 75): the file yields nothing more,
+    // every later field of it fails with that error, until it is closed.
+    int read_error_ = 0;
 };
 
 }  // namespace signsim

@@ -45,17 +45,10 @@ std::string printable(const std::string& bytes) {
     return out;
 }
 
-// Runs the reads on a file holding `bytes`; checks values, errors and end answers.
-void run_case(const Case& c) {
-    SCOPED_TRACE("file: " + printable(c.bytes));
-    TempFolder folder;
-    folder.write("f.lpx", c.bytes);
-    Headless h(folder.path());
-    FieldReader r(h.platform());
-    r.file_open("f.lpx");
-    ASSERT_TRUE(h.dialogs.empty());
-    for (std::size_t i = 0; i < c.reads.size(); ++i) {
-        const Read& want = c.reads[i];
+// Runs the reads on the open file; checks values, errors and end answers.
+void check_reads(FieldReader& r, Headless& h, const std::vector<Read>& reads) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Read& want = reads[i];
         SCOPED_TRACE("read " + std::to_string(i + 1));
         const std::size_t before = h.dialogs.size();
         switch (want.kind) {
@@ -85,15 +78,29 @@ void run_case(const Case& c) {
         for (std::size_t d = before; d < h.dialogs.size(); ++d) reported.push_back(h.dialogs[d].error_number());
         EXPECT_EQ(reported, want.error == 0 ? std::vector<int>{} : std::vector<int>{want.error});
     }
+}
+
+// Runs the reads on a file holding `bytes`, read from a medium that hands out
+// at most `largest_read` bytes at a time.
+void run_case(const Case& c, std::size_t largest_read = MediumFaults{}.largest_read) {
+    SCOPED_TRACE("file: " + printable(c.bytes));
+    TempFolder folder;
+    folder.write("f.lpx", c.bytes);
+    Headless h(folder.path());
+    h.platform().files().set_medium_faults({.largest_read = largest_read});
+    FieldReader r(h.platform());
+    r.file_open("f.lpx");
+    ASSERT_TRUE(h.dialogs.empty());
+    check_reads(r, h, c.reads);
     r.file_close();
     EXPECT_EQ(h.platform().files().open_count(), 0u);
 }
 
 const std::string SUB = "\x1a";  // the end-of-file byte
 
-TEST(FieldReader, ReadsFieldsByTheSharedLexicalRules) {
+std::vector<Case> lexical_cases() {
     const std::string zeros255(255, '0');
-    const Case cases[] = {
+    return {
         // Separators and line ends.
         {"12,34\r\n", {i16(12), i16(34), eof(true)}},
         {"1 2 3", {i16(1), i16(2), i16(3), eof(true)}},
@@ -197,7 +204,158 @@ TEST(FieldReader, ReadsFieldsByTheSharedLexicalRules) {
         // A text field then a number, and the other way round.
         {"Depot,12\r\n3,x y", {text("Depot"), i16(12), i16(3), text("x y"), eof(true)}},
     };
-    for (const Case& c : cases) run_case(c);
+}
+
+TEST(FieldReader, ReadsFieldsByTheSharedLexicalRules) {
+    for (const Case& c : lexical_cases()) run_case(c);
+}
+
+// Short reads put the edge of the window everywhere: between a CR and its LF,
+// before the byte that a put-back returns to, inside numbers and texts.
+TEST(FieldReader, ReadsTheSameWhateverBytesEachReadOfTheFileHandsOut) {
+    for (const std::size_t largest_read : {1, 2, 3}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(largest_read) + " bytes");
+        for (const Case& c : lexical_cases()) run_case(c, largest_read);
+    }
+}
+
+// A file of several blocks, with numbers, line ends and texts across their edges.
+TEST(FieldReader, ReadsAFileOfManyBlocksThroughItsWindow) {
+    std::string bytes;
+    std::vector<Read> reads;
+    for (int i = 0; bytes.size() < 3 * FieldReader::BLOCK_SIZE + 100; ++i) {
+        const int n = (i * 7919) % 30000;
+        bytes += std::to_string(n) + (i % 5 == 4 ? "\r\n" : i % 5 == 2 ? "  ," : ",");
+        reads.push_back(i16(n));
+        if (i % 97 == 0) {
+            bytes += "\"text " + std::to_string(i) + ",\r\n\" ,";
+            reads.push_back(text("text " + std::to_string(i) + ",\r\n"));
+        }
+    }
+    reads.push_back(eof(true));
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        run_case({std::string(shift, ' ') + bytes, reads});
+    }
+}
+
+// A file on a medium whose reads fail from one byte on.
+struct FailingCase {
+    std::string bytes;
+    std::uint64_t fail_from;
+    int error;
+    int open_error;  // reported by the open, which looks at the first byte
+    std::vector<Read> reads;
+    std::uint64_t position;  // where the reads leave the file
+};
+
+TEST(FieldReader, AFailedReadFailsItsFieldAndEveryLaterFieldOfTheFile) {
+    const FailingCase cases[] = {
+        // In the middle of a number: nothing of it is delivered, neither its
+        // first digits now nor the rest as the next field.
+        {"123,456", 2, 75, 0, {i16(0, 75), i16(0, 75), eof(false)}, 2},
+        {"1.5,2", 2, 75, 0, {f32(0, 75), text("", 75)}, 2},
+        // At the start of a field: one dialog, not a second one for the end of the input.
+        {"12,34", 3, 75, 0, {i16(12), i16(0, 75), text("", 75), eof(false)}, 3},
+        {"1,   ", 3, 70, 0, {i16(1), i16(0, 70)}, 3},
+        // In the line end after a number, or in the look at the byte after it.
+        {"12\r\n34", 3, 75, 0, {i16(0, 75)}, 3},
+        {"12\r\n34", 4, 75, 0, {i16(0, 75), eof(false)}, 4},
+        // Texts are emptied.
+        {"abc,def", 1, 75, 0, {text("", 75), text("", 75)}, 1},
+        {"\"ab,cd\",x", 4, 70, 0, {text("", 70), i16(0, 70)}, 4},
+        {"ab,\"cd", 5, 75, 0, {text("ab"), text("", 75)}, 5},
+        // The first byte, looked at by the open: reported there, and the end
+        // flag stays clear, since no byte 26 was read.
+        {"abc", 0, 75, 75, {eof(false), text("", 75)}, 0},
+        {SUB + "abc", 0, 70, 70, {eof(false), i16(0, 70)}, 0},
+        // A fault past the data, or past byte 26, is never met.
+        {"5", 1, 75, 0, {i16(5), eof(true), i16(0, 62)}, 1},
+        {"5," + SUB + "x", 3, 75, 0, {i16(5), i16(0, 62), eof(true)}, 2},
+    };
+    for (const FailingCase& c : cases) {
+        SCOPED_TRACE("file: " + printable(c.bytes) + ", failing from byte " + std::to_string(c.fail_from));
+        TempFolder folder;
+        folder.write("f.lpx", c.bytes);
+        Headless h(folder.path());
+        h.platform().files().set_medium_faults({.fail_from = c.fail_from, .error = c.error});
+        FieldReader r(h.platform());
+        r.file_open("f.lpx");
+        EXPECT_TRUE(r.is_open());
+        EXPECT_EQ(h.error_numbers(), c.open_error == 0 ? std::vector<int>{} : std::vector<int>{c.open_error});
+        h.dialogs.clear();
+        check_reads(r, h, c.reads);
+        EXPECT_EQ(r.position(), c.position);
+        r.file_close();
+        EXPECT_EQ(h.platform().files().open_count(), 0u);
+    }
+}
+
+TEST(FieldReader, AFieldCutByAFailedReadStaysFailedWhenTheMediumRecovers) {
+    TempFolder folder;
+    folder.write("f.lpx", "123,456");
+    Headless h(folder.path());
+    Files& files = h.platform().files();
+    files.set_medium_faults({.fail_from = 2, .fail_to = 3});
+    FieldReader r(h.platform());
+    r.file_open("f.lpx");
+    std::int16_t v = 9;
+    EXPECT_FALSE(r.file_input_number(v));
+    files.set_medium_faults({});
+    EXPECT_FALSE(r.file_input_number(v));  // not "3", the rest of the cut field
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(h.error_numbers(), (std::vector<int>{75, 75}));
+    // Opened again, the file reads whole.
+    r.file_close();
+    r.file_open("f.lpx");
+    EXPECT_TRUE(r.file_input_number(v));
+    EXPECT_EQ(v, 123);
+    EXPECT_TRUE(r.file_input_number(v));
+    EXPECT_EQ(v, 456);
+}
+
+TEST(FieldReader, AFailedReadInALaterBlockLeavesTheFieldsBeforeIt) {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) bytes += "1234,";
+    TempFolder folder;
+    folder.write("f.lpx", bytes);
+    Headless h(folder.path());
+    h.platform().files().set_medium_faults({.fail_from = 20002});
+    FieldReader r(h.platform());
+    r.file_open("f.lpx");
+    int read = 0;
+    std::int16_t v = 0;
+    while (r.file_input_number(v) && v == 1234) ++read;
+    EXPECT_EQ(read, 4000);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(h.error_numbers(), std::vector<int>{75});
+    EXPECT_EQ(r.position(), 20002u);
+}
+
+// The loops over a long field hear an end request at their next block.
+TEST(FieldReader, AnEndRequestIsHeardWithinALongField) {
+    const std::string long_run(4 << 20, 'x');
+    struct Long {
+        std::string bytes;
+        bool number;
+    };
+    const Long cases[] = {
+        {"\"" + long_run + "\"", false},
+        {long_run + ",", false},
+        {"1" + long_run + ",", true},  // the rest of a number's field, discarded
+    };
+    for (const Long& c : cases) {
+        TempFolder folder;
+        folder.write("f.lpx", c.bytes);
+        Headless h(folder.path());
+        FieldReader r(h.platform());
+        r.file_open("f.lpx");
+        h.platform().request_end();
+        std::string t;
+        std::int16_t v = 0;
+        EXPECT_THROW((void)(c.number ? r.file_input_number(v) : r.file_input_string(t)), ProcessEnded);
+        EXPECT_LE(r.position(), 2 * FieldReader::BLOCK_SIZE);
+        EXPECT_EQ(h.platform().files().open_count(), 0u);
+    }
 }
 
 TEST(FieldReader, ConvertsDecimalDigitsNearTheEndsOfDoublePrecision) {
