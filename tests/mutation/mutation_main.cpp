@@ -58,6 +58,7 @@ namespace {
 constexpr auto POLL_PERIOD = std::chrono::milliseconds(20);
 constexpr auto PROGRESS_PERIOD = std::chrono::seconds(60);
 constexpr std::size_t SLOWEST_SHOWN = 5;
+constexpr std::size_t OUTSIDE_SHOWN = 3;
 
 std::atomic<bool> interrupted{false};
 
@@ -116,11 +117,14 @@ std::string replay_command(const Options& o) {
 }
 
 void print_case(std::ostream& out, const CaseReport& r) {
-    out << "seed " << r.seed << ": " << name(r.verdict) << " after " << std::fixed << std::setprecision(1)
-        << r.seconds << " s";
+    const bool only_outside = r.verdict == Verdict::PASSED;
+    out << "seed " << r.seed << ": " << (only_outside ? "read outside the folder" : name(r.verdict)) << " after "
+        << std::fixed << std::setprecision(1) << r.seconds << " s";
     if (!r.detail.empty()) out << " (" << r.detail << ")";
     out << "\n    mutations: " << describe(r.plan) << "\n";
-    for (const auto& o : r.outside) out << "    opened outside the data folder: " << o << "\n";
+    for (std::size_t i = 0; i < r.outside.size() && i < OUTSIDE_SHOWN; ++i)
+        out << "    opened outside the data folder: " << r.outside[i] << "\n";
+    if (r.outside.size() > OUTSIDE_SHOWN) out << "    ... and " << r.outside.size() - OUTSIDE_SHOWN << " more\n";
     for (const auto& f : r.frames) out << "    at " << f << "\n";
     if (!r.folder.empty()) out << "    folder: " << r.folder.string() << "\n";
 }
