@@ -246,27 +246,21 @@ NumericValue convert_decimal_digits(std::string_view digits, std::int64_t power,
 }
 
 FieldReader::FieldReader(Platform& platform)
-    : platform_(platform), window_(std::make_unique<std::uint8_t[]>(BLOCK_SIZE + 1)) {}
+    : platform_(platform), window_(std::make_unique<std::uint8_t[]>(BLOCK_SIZE)) {}
 
 FieldReader::~FieldReader() { file_close(); }
 
 // --- The byte cursor ---------------------------------------------------------
 
-// Reads the block at the position into the window, keeping the byte before
-// the position for a put-back. False when nothing was read: at the end of the
-// data, or when the read failed (read_error_ then holds the error). Every
-// block read is a step boundary, so an end request is heard in long fields.
+// Reads the block at the position into the window. False when nothing was
+// read: at the end of the data, or when the read failed (read_error_ then
+// holds the error). Every block read is a step boundary, so an end request is
+// heard in long fields.
 bool FieldReader::fill_window() {
     if (data_end_ || read_error_ != 0) return false;
     platform_.checkpoint();
-    std::size_t kept = 0;
-    if (position_ > window_start_) {
-        window_[0] = window_[position_ - 1 - window_start_];
-        kept = 1;
-    }
-    window_start_ = position_ - kept;
-    const BlockRead r =
-        platform_.files().read_at(handle_, position_, std::span<std::uint8_t>(window_.get() + kept, BLOCK_SIZE));
+    const BlockRead r = platform_.files().read_at(handle_, position_, std::span<std::uint8_t>(window_.get(), BLOCK_SIZE));
+    window_start_ = position_;
     window_end_ = position_ + r.count;
     if (r.error != 0) {
         read_error_ = r.error;

@@ -83,8 +83,7 @@ public:
     // The byte position in the open file (0 when none is open).
     std::uint64_t position() const { return position_; }
 
-    // The bytes read from the file at a time: the window holds one block and
-    // the byte before it.
+    // The bytes read from the file at a time, the size of the window.
     static constexpr std::size_t BLOCK_SIZE = 16384;
 
 private:
@@ -116,8 +115,8 @@ private:
     std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
     // The window: window_[i] is the byte at window_start_ + i, up to
-    // window_end_ (not included). It always holds the byte before the
-    // position, for a put-back.
+    // window_end_ (not included). A put-back only ever returns to the byte
+    // just read, which the window still holds.
     std::unique_ptr<std::uint8_t[]> window_;
     std::uint64_t window_start_ = 0;
     std::uint64_t window_end_ = 0;
