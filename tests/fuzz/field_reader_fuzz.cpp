@@ -9,7 +9,14 @@
 // - a position past the data, or past the first byte 26;
 // - a loop of field reads that does not reach the end within one read per byte;
 // - a different outcome when the bytes after the first 26 are changed: nothing
-//   after that byte may ever be read.
+//   after that byte may ever be read;
+// - a different outcome when every read of the file hands out only a few
+//   bytes (1-4, chosen by the input): the window's edges change nothing;
+// - on a medium that fails from a byte chosen by the input: an outcome before
+//   the first failed field other than on a sound medium, a failed field that
+//   delivers anything or reports anything but the one failure, a field after
+//   it that does not fail the same way, or a position past the failing byte.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -51,6 +59,9 @@ const fs::path& work_folder() {
 }
 
 void write_file(std::string_view bytes) {
+    static std::optional<std::string> written;  // the file holds these bytes already
+    if (written == bytes) return;
+    written = std::string(bytes);
     std::ofstream out(work_folder() / "f.lpx", std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) fail("cannot write the input file");
@@ -58,59 +69,115 @@ void write_file(std::string_view bytes) {
 
 enum Op { INT16, SINGLE, TEXT, END_TEST, DRAIN, OP_COUNT };
 
-// Runs the operations on `content` and returns a transcript of every outcome.
-std::string run(signsim::Headless& h, std::string_view ops, std::string_view content) {
+// The outcome of one operation (the open first): what it answered or read,
+// then the dialogs it raised.
+struct Outcome {
+    std::string answer;
+    std::vector<int> errors;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Runs the operations on `content` read from the given medium and returns
+// the outcome of the open and of every operation.
+std::vector<Outcome> run(signsim::Headless& h, std::string_view ops, std::string_view content,
+                         const signsim::MediumFaults& medium) {
     write_file(content);
     h.dialogs.clear();
+    h.platform().files().set_medium_faults(medium);
     signsim::FieldReader r(h.platform());
+    std::vector<Outcome> outcomes;
+    auto finish = [&](std::string answer) {
+        Outcome o{std::move(answer), h.error_numbers()};
+        h.dialogs.clear();
+        outcomes.push_back(std::move(o));
+    };
     r.file_open("f.lpx");
-    if (!h.dialogs.empty() || !r.is_open()) fail("the file did not open");
+    if (!r.is_open()) fail("the file did not open");
+    finish("open");
 
     const std::size_t sub = content.find('\x1a');
-    const std::size_t limit = sub == std::string_view::npos ? content.size() : sub;
-    std::string transcript;
-    auto note_value = [&](const void* p, std::size_t n) { transcript.append(static_cast<const char*>(p), n); };
+    const std::size_t limit = std::min(sub == std::string_view::npos ? content.size() : sub,
+                                       static_cast<std::size_t>(std::min<std::uint64_t>(medium.fail_from, content.size())));
     auto read_one = [&](int kind) {
+        std::string answer;
+        bool ok = false;
         if (kind == INT16) {
             std::int16_t v = 77;
-            transcript += r.file_input_number(v) ? 'i' : 'I';
-            note_value(&v, sizeof v);
+            ok = r.file_input_number(v);
+            answer = (ok ? "i" : "I") + std::to_string(v);
         } else if (kind == SINGLE) {
             float v = 77;
-            transcript += r.file_input_number(v) ? 'f' : 'F';
-            note_value(&v, sizeof v);
+            ok = r.file_input_number(v);
+            std::string bits(sizeof v, '\0');
+            std::memcpy(bits.data(), &v, sizeof v);
+            answer = (ok ? "f" : "F") + bits;
         } else {
             std::string v = "kept";
-            transcript += r.file_input_string(v) ? 't' : 'T';
+            ok = r.file_input_string(v);
             if (v.size() > content.size() && v != "kept") fail("a text longer than the file");
-            transcript += std::to_string(v.size()) + ":" + v;
+            answer = (ok ? "t" : "T") + std::to_string(v.size()) + ":" + v;
         }
+        return answer;
     };
 
     for (const unsigned char op : ops) {
         const int kind = op % OP_COUNT;
         if (kind == END_TEST) {
-            transcript += r.file_eof() ? 'E' : 'e';
+            finish(r.file_eof() ? "E" : "e");
         } else if (kind == DRAIN) {
-            // Every field read consumes a byte or meets the end.
+            // Every field read consumes a byte or meets the end; on a failing
+            // medium the loop stops at its first failed field.
+            finish("D");
             std::size_t reads = 0;
             while (!r.file_eof()) {
                 if (++reads > content.size() + 1) fail("a loop of field reads never met the end");
-                read_one((op / OP_COUNT) % 3);
+                const std::string answer = read_one((op / OP_COUNT) % 3);
+                const bool failed_read = h.error_numbers() == std::vector<int>{medium.error};
+                finish(answer);
+                if (failed_read && medium.fail_from != medium.NEVER) break;
             }
-            transcript += 'D';
         } else {
-            read_one(kind);
+            finish(read_one(kind));
         }
-        if (r.position() > limit) fail("read past the data or past byte 26");
+        if (r.position() > limit) fail("read past the data, past byte 26 or past a failing byte");
     }
     r.file_close();
     if (h.platform().files().open_count() != 0) fail("the file was left open");
-    for (const int e : h.error_numbers()) {
-        if (e != signsim::err::NUMERIC_OVERFLOW && e != signsim::err::INPUT_PAST_END) fail("an unexpected error");
-        transcript += "!" + std::to_string(e);
+    return outcomes;
+}
+
+void check_errors(const std::vector<Outcome>& outcomes) {
+    for (const Outcome& o : outcomes) {
+        for (const int e : o.errors) {
+            if (e != signsim::err::NUMERIC_OVERFLOW && e != signsim::err::INPUT_PAST_END) fail("an unexpected error");
+        }
     }
-    return transcript;
+}
+
+// A failed field delivers nothing: 0 or the empty text, and the one failure.
+bool failed_field(const std::string& answer) {
+    static const std::string single_zero("F\0\0\0\0", 5);
+    return answer == "I0" || answer == single_zero || answer == "T0:";
+}
+
+// The outcomes on a medium that fails from a byte, against those on a sound
+// one: the same up to the first failure, then every field fails alone.
+void check_failing_medium(const std::vector<Outcome>& sound, const std::vector<Outcome>& failing, int error) {
+    std::size_t i = 0;
+    for (; i < failing.size(); ++i) {
+        const auto& errors = failing[i].errors;
+        if (std::find(errors.begin(), errors.end(), error) != errors.end()) break;
+        if (failing[i] != sound[i]) fail("an outcome before the failure differs from a sound medium");
+    }
+    if (i == failing.size()) return;
+    if (failing[i].errors != std::vector<int>{error}) fail("a failed read reported more than its failure");
+    if (i > 0 && !failed_field(failing[i].answer)) fail("a field cut by a failed read delivered something");
+    for (++i; i < failing.size(); ++i) {
+        const Outcome& o = failing[i];
+        if ((o.answer == "e" || o.answer == "D") && o.errors.empty()) continue;  // the end is not reached
+        if (!failed_field(o.answer) || o.errors != std::vector<int>{error})
+            fail("a field after a failed read did not fail alone");
+    }
 }
 
 }  // namespace
@@ -123,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view ops = input.substr(1, op_count);
     const std::string_view content = input.substr(1 + op_count);
 
-    const std::string first = run(host, ops, content);
+    const std::vector<Outcome> sound = run(host, ops, content, {});
+    check_errors(sound);
 
     const std::size_t sub = content.find('\x1a');
     if (sub != std::string_view::npos) {
@@ -131,7 +199,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string changed(content.substr(0, sub + 1));
         changed += "1,\"x\r\n 2";
         for (std::size_t i = sub + 1; i < content.size(); ++i) changed += static_cast<char>(content[i] ^ 0x55);
-        if (run(host, ops, changed) != first) fail("bytes after byte 26 changed the outcome");
+        if (run(host, ops, changed, {}) != sound) fail("bytes after byte 26 changed the outcome");
     }
+
+    // Short reads, and a medium failing from a byte, both chosen by the input.
+    std::size_t choice = input.size();
+    for (const unsigned char op : ops) choice = choice * 31 + op;
+    const std::size_t largest_read = 1 + choice % 4;
+    if (run(host, ops, content, {.largest_read = largest_read}) != sound) fail("short reads changed the outcome");
+    const signsim::MediumFaults failing{.fail_from = (choice / 4) % (content.size() + 1),
+                                        .error = (choice & 64) != 0 ? signsim::err::PERMISSION_DENIED
+                                                                    : signsim::err::PATH_FILE_ACCESS_ERROR,
+                                        .largest_read = largest_read};
+    check_failing_medium(sound, run(host, ops, content, failing), failing.error);
     return 0;
 }
