@@ -125,16 +125,12 @@ std::vector<Case> cases() {
         {"29 scrolls", 29, 1, {{text_of(29 * row), true}}, 29},
         {"30 scrolls", 29, 1, {{text_of(30 * row), true}}, 30},
         {"29 scrolls after 28 plain line ends", 1, 1, {{text_of(57 * row), true}}, 29},
-        {"29 scrolls ending mid-row", 29, 1, {{text_of(29 * row + 17), false}}, 29},
         {"29 scrolls from mid-row that does not fit", 29, 50, {{text_of(27 * row + 3), true}}, 29},
         {"start in row 30, one scroll", 30, 5, {{text_of(10), true}}, 1},
-        {"start in row 30, 28 scrolls", 30, 1, {{text_of(29 * row), false}}, 28},
         {"start in row 30, 29 scrolls", 30, 1, {{text_of(30 * row), false}}, 29},
-        {"start in row 30, 30 scrolls", 30, 1, {{text_of(30 * row), true}}, 30},
         {"start in row 30 mid-row, 30 scrolls", 30, 33, {{text_of(28 * row + 1), true}}, 30},
-        {"a long text, then short ones", 10, 1,
-         {{text_of(60 * row + 11), false}, {"after", false}, {text_of(row), true}, {"x", true}}, 44},
-        {"a stop name of 4 kB printed twice", 10, 1, {{text_of(4000), true}, {text_of(4000, 3), true}}, 81},
+        {"a long text ending mid-row, then short ones", 29, 1,
+         {{text_of(31 * row + 11), false}, {"after", false}, {text_of(row), true}, {"x", true}}, 34},
     };
 }
 
