@@ -459,7 +459,8 @@ int FieldReader::scan_plain_digits(int first, NumericValue& out) {
     }
     if (p == end || *p == '.' || *p == 'D' || *p == 'd' || *p == 'E' || *p == 'e') return NO_PLAIN_NUMBER;
     position_ += static_cast<std::uint64_t>(p - from);
-    out.value = static_cast<double>(whole);
+    out.whole = true;  // a whole number, exact in either target
+    out.bits = whole;
     return read_char();
 }
 

@@ -45,7 +45,7 @@ class Platform;
 // The value of one numeric field, before it is converted to its target.
 struct NumericValue {
     bool overflow = false;    // too many digits, or too large for double precision
-    bool whole = false;       // hexadecimal or octal: the value is `bits`
+    bool whole = false;       // a whole number of at most 64 bits (hexadecimal, octal, plain digits): `bits`
     std::uint64_t bits = 0;
     double value = 0;         // decimal: the nearest double
 };
