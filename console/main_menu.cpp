@@ -19,10 +19,7 @@ constexpr int MENU_LINE_WIDTH = 55;
 constexpr int LOADING_ROW = 10;
 constexpr int LOADING_COLUMN = 20;
 
-const std::string& loading_message() {
-    static const std::string text = cp437("Betöltés...");
-    return text;
-}
+std::string loading_message() { return cp437("Betöltés..."); }
 
 void print_menu(Platform& p) {
     print_screen_lines(p,
@@ -49,10 +46,11 @@ void run_main_menu(Platform& platform) {
 void run_main_loop(System& sys) {
     Platform& p = sys.platform;
     std::string& key = sys.model.menu_key;
+    const std::string loading_erase(loading_message().size(), ' ');
     for (;;) {
         if (key == "1" || key == "2" || key == "3") draw_blank_signs(sys);
         p.locate_cursor(LOADING_ROW, LOADING_COLUMN);
-        p.print_string(std::string(loading_message().size(), ' '), true);
+        p.print_string(loading_erase, true);
         print_menu(p);
         key = p.poll_key();
         if (key == "0") p.finish_program();

@@ -1,9 +1,13 @@
 #include "platform/platform.h"
 
 #include <bit>
+#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <new>
 
 namespace signsim {
 
@@ -38,6 +42,25 @@ float quantize_time_of_day(double seconds) {
     return static_cast<float>(std::min(std::max(t, 0.0), 86400.0));
 }
 
+float LocalTimeClock::timer_seconds() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t whole = system_clock::to_time_t(now);
+    // The local time of the whole second, worked out once a second on each
+    // thread: localtime_r takes a process-wide lock.
+    thread_local std::time_t cached_whole = -1;
+    thread_local double cached_seconds = 0;
+    if (whole != cached_whole) {
+        std::tm local{};
+        localtime_r(&whole, &local);
+        cached_whole = whole;
+        cached_seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    }
+    double fraction = duration<double>(now - system_clock::from_time_t(whole)).count();
+    if (fraction < 0) fraction = 0;
+    return quantize_time_of_day(cached_seconds + fraction);
+}
+
 void StandardRandom::seed(float seed) { engine_.seed(std::bit_cast<std::uint32_t>(seed)); }
 
 float StandardRandom::next() {
@@ -69,8 +92,51 @@ std::string Platform::poll_key() {
     if (key.empty()) {
         process_.empty_poll();
         key = keys_.pop();
+        if (key.empty()) rest_if_idle();
     }
     return key;
+}
+
+// A program that polls again and again without drawing or pausing in between
+// only waits: the host may hold it for a moment. Drawings and test steps
+// always draw or pause between their polls, so their pace is untouched.
+void Platform::rest_if_idle() {
+    const std::uint64_t version = page_.version();
+    const bool idle = version == idle_page_version_ && pauses_started_ == idle_pauses_started_;
+    idle_page_version_ = version;
+    idle_pauses_started_ = pauses_started_;
+    if (idle) process_.idle_rest();
+}
+
+void Platform::request_end() {
+    {
+        std::lock_guard lock(request_mutex_);
+        requests_.fetch_or(END_REQUEST, std::memory_order_relaxed);
+    }
+    request_changed_.notify_all();
+}
+
+void Platform::request_suspend() {
+    std::lock_guard lock(request_mutex_);
+    requests_.fetch_or(SUSPEND_REQUEST, std::memory_order_relaxed);
+}
+
+bool Platform::resume() {
+    unsigned before = 0;
+    {
+        std::lock_guard lock(request_mutex_);
+        before = requests_.fetch_and(~SUSPEND_REQUEST, std::memory_order_relaxed);
+    }
+    request_changed_.notify_all();
+    return (before & SUSPEND_REQUEST) != 0;
+}
+
+void Platform::serve_requests() {
+    {
+        std::unique_lock lock(request_mutex_);
+        request_changed_.wait(lock, [this] { return requests_.load(std::memory_order_relaxed) != SUSPEND_REQUEST; });
+    }
+    if (end_requested()) end_process(0);
 }
 
 void Platform::report_error(int number, std::source_location where) {
@@ -84,6 +150,19 @@ void Platform::report_error(int number, std::source_location where) {
 void Platform::fatal_error(std::string_view caption, std::string_view text) {
     dialogs_.show_dialog(DialogKind::OK, std::string(caption), std::string(text));
     end_process(EXIT_BY_ERROR);
+}
+
+void report_out_of_memory(Platform& platform) { platform.fatal_error("Critical Error #4", "Out of memory"); }
+
+void run_program(Platform& platform, const std::function<void(Platform&)>& main_routine) {
+    try {
+        main_routine(platform);
+    } catch (const std::bad_alloc&) {
+        // Unwinding has given back what the program held, so the dialog
+        // itself finds memory.
+        report_out_of_memory(platform);
+    }
+    platform.end_process(0);
 }
 
 void Platform::finish_program() {
@@ -100,6 +179,72 @@ void Platform::end_process(int code) {
     files_.close_all();
     process_.exit_process(code);
     std::abort();  // exit_process never returns
+}
+
+}  // namespace signsim
+
+namespace signsim {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto SIZING_TIME = std::chrono::milliseconds(10);
+constexpr int PASSES_PER_CLOCK_LOOK = 256;
+constexpr int PROBE_SPIN = 200;
+// The calibration runs for 18 to 19 steps of the time of day.
+constexpr double CALIBRATION_SECONDS = 18.5 / TIMER_TICKS_PER_SECOND;
+constexpr double LARGEST_CALIBRATION_COUNT = 16777216.0;
+
+// Runs `pass` in batches until SIZING_TIME has gone; the seconds one pass took.
+template <typename Pass>
+double seconds_per_pass(Pass&& pass) {
+    const auto start = SteadyClock::now();
+    std::uint64_t passes = 0;
+    SteadyClock::time_point now;
+    do {
+        for (int i = 0; i < PASSES_PER_CLOCK_LOOK; ++i) pass();
+        passes += PASSES_PER_CLOCK_LOOK;
+        now = SteadyClock::now();
+    } while (now - start < SIZING_TIME);
+    return std::chrono::duration<double>(now - start).count() / static_cast<double>(passes);
+}
+
+}  // namespace
+
+void size_pause_spin(Platform& platform) {
+    // A calibration pass: a single-precision addition, a reading of the time
+    // of day, the comparison and the step boundary. The calibration's counter
+    // is single-precision and stops at 2^24 in its second: on a machine that
+    // makes more passes, a counted pass stands for a longer time.
+    float counter = 0;
+    const double measured_pass = seconds_per_pass([&] {
+        counter = static_cast<float>(counter + 1.0);
+        const float now = platform.timer_seconds();
+        asm volatile("" : : "r"(now), "r"(counter) : "memory");
+        platform.checkpoint();
+    });
+    const double wanted = std::max(measured_pass, CALIBRATION_SECONDS / LARGEST_CALIBRATION_COUNT) * PAUSE_PASS_SHARE;
+
+    // Pause passes as a busy-wait makes them, with a given spin.
+    const std::uint64_t counted = platform.pause_passes;
+    const auto pause_pass = [&](int spin) {
+        platform.set_pause_spin(spin);
+        return seconds_per_pass([&] {
+            platform.pause_pass();
+            asm volatile("" ::: "memory");
+        });
+    };
+    const double bare = pause_pass(0);
+    const double per_iteration = (pause_pass(PROBE_SPIN) - bare) / PROBE_SPIN;
+    const auto spin_for = [&](double per) {
+        return per > 0 ? static_cast<int>(std::clamp(std::nearbyint((wanted - bare) / per), 0.0, 1e6)) : 0;
+    };
+    int spin = spin_for(per_iteration);
+    // One more look at the spin chosen, where the passes' own cost may differ
+    // from the probe's.
+    if (spin > 0) spin = spin_for((pause_pass(spin) - bare) / spin);
+    platform.pause_passes = counted;
+    platform.set_pause_spin(spin);
 }
 
 }  // namespace signsim

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <source_location>
 #include <string>
@@ -30,6 +34,12 @@ public:
     virtual ~Clock() = default;
     // The time of day as `timer_seconds` reports it (already in 1/18.2 s steps).
     virtual float timer_seconds() = 0;
+};
+
+// The local time of day of this machine.
+class LocalTimeClock : public Clock {
+public:
+    float timer_seconds() override;
 };
 
 class RandomSource {
@@ -68,6 +78,11 @@ public:
     virtual void poll_yield() = 0;
     // Called by a key poll that found the queue empty, before it looks again.
     virtual void empty_poll() {}
+    // Called by an empty key poll when the program has neither changed the
+    // page nor paused since the previous empty poll: it is only waiting for
+    // a key or for the time of day, and may be held for a moment (about a
+    // millisecond) so that it does not spin.
+    virtual void idle_rest() {}
 };
 
 inline constexpr int EXIT_BY_ERROR = 1;
@@ -113,21 +128,56 @@ public:
     // Closes all files and ends the process.
     [[noreturn]] void end_process(int code);
 
-    // Asked from any thread (the window closing): the logic ends at its next check.
-    void request_end() { end_request_.store(true, std::memory_order_relaxed); }
-    bool end_requested() const { return end_request_.load(std::memory_order_relaxed); }
-    // A step boundary of the program: ends the process when an end has been
-    // requested (and holds the program while it is suspended). Cheap enough
-    // for every pass of a busy-wait and every pass of a loop over a text or a
-    // file, which all call it.
-    void checkpoint() {
-        if (end_requested()) end_process(0);
+    // Asked from any thread (the window closing, Ctrl+Break): the program
+    // ends at its next step, also when it is suspended.
+    void request_end();
+    bool end_requested() const { return (requests_.load(std::memory_order_relaxed) & END_REQUEST) != 0; }
+    // Asked from any thread (the Pause key): the program stops at its next
+    // step until resume() is called.
+    void request_suspend();
+    // Lets a suspended program go on; false when none was suspended or about
+    // to be (the key that resumes is consumed only when this says true).
+    bool resume();
+    bool suspend_requested() const {
+        return (requests_.load(std::memory_order_relaxed) & SUSPEND_REQUEST) != 0;
     }
+    // A step boundary of the program: ends the process when an end has been
+    // requested, and holds the program here while it is suspended. Cheap
+    // enough for every pass of a busy-wait and every pass of a loop over a
+    // text or a file, which all call it.
+    void checkpoint() {
+        if (requests_pending()) serve_requests();
+    }
+    bool requests_pending() const { return requests_.load(std::memory_order_relaxed) != 0; }
+
+    // One pass of a busy-wait pause: a step boundary, then a fixed spin of
+    // `pause_spin` empty iterations that the host sizes at start-up (0 on the
+    // headless host), so that a pass costs a fixed share of a pass of the
+    // start-up calibration.
+    void pause_pass() {
+        checkpoint();
+        ++pause_passes;
+        // A chain of dependent rotations, carried from pass to pass: its cost
+        // is their latency however the compiler and the processor arrange
+        // the loop, and no compiler folds it.
+        const int spin = pause_spin_.load(std::memory_order_relaxed);
+        for (int i = 0; i < spin; ++i) spin_state_ = std::rotl(spin_state_, 7) ^ 0x9E3779B97F4A7C15ULL;
+    }
+    // Every busy-wait pause starts with this (also one of no passes).
+    void pause_started() { ++pauses_started_; }
+    void set_pause_spin(int iterations) { pause_spin_.store(iterations, std::memory_order_relaxed); }
+    int pause_spin() const { return pause_spin_.load(std::memory_order_relaxed); }
 
     // Every pass of a busy-wait pause is counted here (for tests and benchmarks).
     std::uint64_t pause_passes = 0;
 
 private:
+    static constexpr unsigned END_REQUEST = 1;
+    static constexpr unsigned SUSPEND_REQUEST = 2;
+
+    void serve_requests();
+    void rest_if_idle();
+
     Clock& clock_;
     RandomSource& random_;
     DialogHost& dialogs_;
@@ -136,8 +186,37 @@ private:
     TextGrid text_{page_};
     KeyQueue keys_;
     Files files_;
-    std::atomic<bool> end_request_{false};
+    std::atomic<unsigned> requests_{0};
+    std::mutex request_mutex_;
+    std::condition_variable request_changed_;
+    std::atomic<int> pause_spin_{0};
+    std::uint64_t spin_state_ = 0;
+    std::uint64_t pauses_started_ = 0;
+    // What the previous empty key poll saw: the page version and the pauses.
+    std::uint64_t idle_page_version_ = ~std::uint64_t{0};
+    std::uint64_t idle_pauses_started_ = 0;
 };
+
+// One pass of a busy-wait pause costs this share of one pass of the start-up
+// calibration (an addition and a reading of the time of day). The calibration
+// counts about 90 passes for every pass of the dot pause, so a sign's dot
+// then pauses about 1/900 second: the 2048 dots of the widest exterior sign
+// sweep in for about 2.3 seconds, the interior sign's 672 in about 0.75.
+inline constexpr double PAUSE_PASS_SHARE = 0.1;
+
+// Measures one calibration pass and pause passes on this machine and sets the
+// platform's pause spin so that a pause pass costs PAUSE_PASS_SHARE of a
+// calibration pass. Runs on the program's thread before the program (it
+// makes real pause passes), and takes a few tens of milliseconds.
+void size_pause_spin(Platform& platform);
+
+// Runs the system's main routine on the calling thread and ends the process
+// when it returns. A failed allocation anywhere in it ends the process with
+// the fatal "Critical Error #4" / "Out of memory" dialog.
+[[noreturn]] void run_program(Platform& platform, const std::function<void(Platform&)>& main_routine);
+
+// The fatal out-of-memory report.
+[[noreturn]] void report_out_of_memory(Platform& platform);
 
 // The text of the run-time error dialog for an error raised at `line`.
 std::string error_dialog_text(int number, unsigned line);

@@ -6,9 +6,9 @@
 namespace signsim {
 
 void busy_wait(Platform& platform, std::int64_t passes) {
+    platform.pause_started();
     for (std::int64_t pass = 0; pass < passes; ++pass) {
-        platform.checkpoint();
-        ++platform.pause_passes;
+        platform.pause_pass();
         // Keeps the optimiser from merging or removing passes.
         asm volatile("" ::: "memory");
     }

@@ -10,8 +10,9 @@ class Platform;
 struct System;
 
 // The busy-wait pause: `passes` passes of an empty counting loop (none when
-// `passes` is below 1). Every pass really runs; between passes only the
-// platform's end request is checked. Nothing sleeps or reads the clock.
+// `passes` is below 1). Every pass really runs; each is one platform pause
+// pass (a step boundary and the platform's fixed spin). Nothing sleeps or
+// reads the clock.
 void busy_wait(Platform& platform, std::int64_t passes);
 
 void draw_exterior_sign(System& sys);

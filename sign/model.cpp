@@ -10,7 +10,7 @@ std::unique_ptr<SignModel> create_sign_model(Platform& platform) {
     try {
         return std::make_unique<SignModel>();
     } catch (const std::bad_alloc&) {
-        platform.fatal_error("Critical Error #4", "Out of memory");
+        report_out_of_memory(platform);
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include "platform/text_grid.h"
 #include "platform/window/key_map.h"
 #include "platform/window/layout.h"
+#include "platform/window/x_watch.h"
 
 namespace signsim::window {
 
@@ -25,22 +30,24 @@ constexpr int TEXTURE_HEIGHT = 512;
 
 using Glyph = std::array<std::uint8_t, CELL_HEIGHT>;
 
-struct Display {
-    explicit Display(WindowHost& h) : host(h) {}
+struct WindowState {
+    explicit WindowState(WindowHost& h) : host(h) {}
 
     WindowHost& host;
     int main_window = 0;
     int width = PAGE_WIDTH;
     int height = PAGE_HEIGHT;
     GLuint texture = 0;
-    bool shown_once = false;
-    std::uint64_t shown_version = 0;
-    // The page as last uploaded: colour indexes, and the same in RGB.
-    std::vector<std::uint8_t> shown;
+    // The page as last uploaded, in RGB.
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(PAGE_WIDTH) * PAGE_HEIGHT * 3);
-    bool redrawn_unchanged = false;
-    bool skipped_compare = false;
-    bool closing = false;
+    std::atomic<bool> closing{false};
+    // The X ids of the main window and of the open dialog's window.
+    unsigned long main_x_window = 0;
+    unsigned long dialog_x_window = 0;
+    // Set by the X watch's thread: the main window must close, and the X id
+    // of a window that another client destroyed.
+    std::atomic<bool> close_asked{false};
+    std::atomic<unsigned long> gone_window{0};
 
     int dialog_window = 0;
     DialogKind dialog_kind = DialogKind::OK;
@@ -50,48 +57,40 @@ struct Display {
 };
 
 // freeglut callbacks carry no context: the one window of the process.
-Display* display = nullptr;
+WindowState* the_window = nullptr;
 
 // --- main window ------------------------------------------------------------
 
 // Brings the texture up to date with the page; false when nothing changed.
-// Only the band of rows that differ from the last upload is converted and sent.
+// Only the band of rows that the page marks as changed is converted and sent.
 bool upload_page() {
-    Display& d = *display;
-    const Page& page = d.host.platform().page();
-    const std::uint64_t version = page.version();
-    if (d.shown_once && version == d.shown_version) return false;
-    d.shown_version = version;
-    std::vector<std::uint8_t> indexes = page.snapshot();
-    int first = 0, last = PAGE_HEIGHT - 1;
-    if (d.shown_once) {
-        const auto row_differs = [&](int y) {
-            const auto offset = static_cast<std::ptrdiff_t>(y) * PAGE_WIDTH;
-            return !std::equal(indexes.begin() + offset, indexes.begin() + offset + PAGE_WIDTH,
-                               d.shown.begin() + offset);
-        };
-        while (first < PAGE_HEIGHT && !row_differs(first)) ++first;
-        if (first == PAGE_HEIGHT) return false;
-        while (!row_differs(last)) --last;
+    WindowState& d = *the_window;
+    const PageRows changed = d.host.platform().page().take_changed_rows();
+    if (changed.none()) return false;
+    int first = 0;
+    while (!changed.test(static_cast<std::size_t>(first))) ++first;
+    int last = PAGE_HEIGHT - 1;
+    while (!changed.test(static_cast<std::size_t>(last))) --last;
+    std::array<std::uint8_t, PAGE_WIDTH> indexes{};
+    for (int y = first; y <= last; ++y) {
+        if (!changed.test(static_cast<std::size_t>(y))) continue;
+        d.host.platform().page().copy_row(y, indexes.data());
+        std::uint8_t* out = d.rgb.data() + static_cast<std::size_t>(y) * PAGE_WIDTH * 3;
+        for (std::uint8_t index : indexes) {
+            const Rgb& c = VGA_PALETTE[index & 15U];
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+        }
     }
-    d.shown_once = true;
-    const std::size_t begin = static_cast<std::size_t>(first) * PAGE_WIDTH;
-    const std::size_t end = static_cast<std::size_t>(last + 1) * PAGE_WIDTH;
-    for (std::size_t i = begin; i < end; ++i) {
-        const Rgb& c = VGA_PALETTE[indexes[i] & 15U];
-        d.rgb[3 * i] = c.r;
-        d.rgb[3 * i + 1] = c.g;
-        d.rgb[3 * i + 2] = c.b;
-    }
-    d.shown.swap(indexes);
     glBindTexture(GL_TEXTURE_2D, d.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, PAGE_WIDTH, last - first + 1, GL_RGB, GL_UNSIGNED_BYTE,
-                    d.rgb.data() + 3 * begin);
+                    d.rgb.data() + static_cast<std::size_t>(first) * PAGE_WIDTH * 3);
     return true;
 }
 
 void draw_page() {
-    Display& d = *display;
+    WindowState& d = *the_window;
     glViewport(0, 0, d.width, d.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -126,8 +125,8 @@ void main_display() {
 }
 
 void main_reshape(int w, int h) {
-    display->width = w;
-    display->height = h;
+    the_window->width = w;
+    the_window->height = h;
     glutPostRedisplay();
 }
 
@@ -136,20 +135,23 @@ void finish_dialog(bool yes);
 // Keys typed while a dialog is open answer the dialog (it is modal) and never
 // reach the key queue.
 void main_keyboard(unsigned char key, int, int) {
-    Display& d = *display;
+    WindowState& d = *the_window;
     if (d.closing) return;
     if (d.dialog_window != 0) {
         if (auto answer = answer_for_key(d.dialog_kind, key)) finish_dialog(*answer);
         return;
     }
     const std::string text = key_text_for_character(key);
-    if (!text.empty()) d.host.platform().keys().push(text);
+    if (text.empty()) return;
+    // The key that ends a suspension is taken by it.
+    if (d.host.platform().resume()) return;
+    d.host.platform().keys().push(text);
 }
 
 void close_main();
 
 void main_special(int key, int, int) {
-    Display& d = *display;
+    WindowState& d = *the_window;
     if (d.closing) return;
     if (key == GLUT_KEY_F4 && (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0) {
         close_main();
@@ -157,18 +159,26 @@ void main_special(int key, int, int) {
     }
     if (d.dialog_window != 0) return;
     const std::string text = key_text_for_special(key);
-    if (!text.empty()) d.host.platform().keys().push(text);
+    if (text.empty()) return;
+    if (d.host.platform().resume()) return;
+    d.host.platform().keys().push(text);
 }
 
-// The main window is going (closed by the operator, or torn down): the logic
-// ends the process at its next step; if it has not after a short grace, the
-// window thread ends it (see run_window).
+// Asks the logic to end the process at its next step, also when it waits for
+// a dialog or is suspended. Any thread.
+void end_logic() {
+    the_window->host.platform().request_end();
+    the_window->host.abandon_dialogs();
+}
+
+// The main window is going (closed by the operator, Alt+F4, Ctrl+Break, or
+// destroyed from outside): the logic ends the process at its next step; if
+// it has not after a short grace, the window thread ends it (see run_window).
 void close_main() {
-    Display& d = *display;
+    WindowState& d = *the_window;
     if (d.closing) return;
     d.closing = true;
-    d.host.platform().request_end();
-    d.host.abandon_dialogs();
+    end_logic();
     glutLeaveMainLoop();
 }
 
@@ -178,13 +188,13 @@ void draw_text(int x, int y, const std::string& text) {
     glRasterPos2i(x, y + CELL_HEIGHT);
     for (char c : text)
         glBitmap(CELL_WIDTH, CELL_HEIGHT, 0, 0, CELL_WIDTH, 0,
-                 display->bitmap_font[static_cast<unsigned char>(c)].data());
+                 the_window->bitmap_font[static_cast<unsigned char>(c)].data());
 }
 
 void fill_rect(const Rect& r) { glRecti(r.x, r.y, r.x + r.width, r.y + r.height); }
 
 void dialog_display() {
-    const Display& d = *display;
+    const WindowState& d = *the_window;
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
     glViewport(0, 0, w, h);
@@ -218,37 +228,39 @@ void dialog_display() {
 }
 
 void dialog_keyboard(unsigned char key, int, int) {
-    if (auto answer = answer_for_key(display->dialog_kind, key)) finish_dialog(*answer);
+    if (auto answer = answer_for_key(the_window->dialog_kind, key)) finish_dialog(*answer);
 }
 
 void dialog_mouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON || state != GLUT_UP) return;
-    if (auto answer = answer_for_click(display->dialog_layout, x, y)) finish_dialog(*answer);
+    if (auto answer = answer_for_click(the_window->dialog_layout, x, y)) finish_dialog(*answer);
 }
 
 // The dialog window was closed from outside: an OK dialog counts as answered,
 // a Yes/No dialog as No.
 void dialog_closed() {
-    Display& d = *display;
+    WindowState& d = *the_window;
     // freeglut destroys windows later than asked, so this also runs for a
     // dialog already answered, possibly with the next one open by then: only
     // the open dialog's own window counts.
     if (d.closing || d.dialog_window == 0 || glutGetWindow() != d.dialog_window) return;
     d.dialog_window = 0;
+    d.dialog_x_window = 0;
     d.host.answer_dialog(d.dialog_kind == DialogKind::OK);
 }
 
 void finish_dialog(bool yes) {
-    Display& d = *display;
+    WindowState& d = *the_window;
     const int window = d.dialog_window;
     d.dialog_window = 0;
+    d.dialog_x_window = 0;
     if (window != 0) glutDestroyWindow(window);
     glutSetWindow(d.main_window);
     d.host.answer_dialog(yes);
 }
 
 void open_dialog(const DialogRequest& request) {
-    Display& d = *display;
+    WindowState& d = *the_window;
     d.dialog_kind = request.kind;
     d.dialog_layout = layout_dialog(request.kind, request.text);
     glutSetWindow(d.main_window);
@@ -257,6 +269,8 @@ void open_dialog(const DialogRequest& request) {
     glutInitWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
     glutInitWindowSize(d.dialog_layout.width, d.dialog_layout.height);
     d.dialog_window = glutCreateWindow(request.caption.c_str());
+    d.dialog_x_window = glXGetCurrentDrawable();
+    watch_window(d.dialog_x_window);
     glutDisplayFunc(dialog_display);
     glutKeyboardFunc(dialog_keyboard);
     glutMouseFunc(dialog_mouse);
@@ -266,30 +280,34 @@ void open_dialog(const DialogRequest& request) {
 
 // --- the tick ---------------------------------------------------------------
 
+// A window destroyed by another client gets no close callback from freeglut:
+// the X watch reports it, and it counts as closed.
+void window_gone(unsigned long x_window) {
+    WindowState& d = *the_window;
+    if (x_window == d.main_x_window) {
+        close_main();
+    } else if (x_window == d.dialog_x_window && d.dialog_window != 0) {
+        d.dialog_window = 0;
+        d.dialog_x_window = 0;
+        glutSetWindow(d.main_window);
+        d.host.answer_dialog(d.dialog_kind == DialogKind::OK);
+    }
+}
+
 void tick(int) {
-    Display& d = *display;
+    WindowState& d = *the_window;
+    if (d.close_asked.load()) close_main();
+    if (const unsigned long gone = d.gone_window.exchange(0); gone != 0) window_gone(gone);
     if (d.closing) return;
     glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
     if (d.dialog_window == 0)
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
-    const std::uint64_t version = d.host.platform().page().version();
-    if (d.shown_once && version == d.shown_version) return;
-    // Comparing the page costs more than the rest of a tick. A screen that is
-    // redrawn unchanged over and over (the main menu) is compared on every
-    // other tick only, until a change turns up.
-    if (d.redrawn_unchanged && !d.skipped_compare) {
-        d.skipped_compare = true;
-        return;
-    }
-    d.skipped_compare = false;
     if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
-    const bool changed = upload_page();
-    d.redrawn_unchanged = !changed;
-    if (changed) draw_page();
+    if (upload_page()) draw_page();
 }
 
 void init_texture() {
-    Display& d = *display;
+    WindowState& d = *the_window;
     glGenTextures(1, &d.texture);
     glBindTexture(GL_TEXTURE_2D, d.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -302,21 +320,94 @@ void init_texture() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
 }
 
+// --- the process ------------------------------------------------------------
+
+// Nothing that the logic thread uses is ever destroyed: every end of the
+// process is an _Exit, which runs no destructors under the running logic.
+// An exit() from anywhere (a library giving up) is turned into one, too.
+[[noreturn]] void exit_without_destructors() {
+    std::fflush(nullptr);
+    std::_Exit(EXIT_BY_ERROR);
+}
+
+// The connection to the X server is gone (the server ended, or the window
+// was killed): nothing can be shown any more.
+int connection_lost(::Display*) {
+    std::fputs("signsim: the connection to the X server was lost\n", stderr);
+    exit_without_destructors();
+}
+
+// A request about a window that another client destroyed fails; that window
+// is ending the process already. Any other failure is a fault of the window.
+int request_failed(::Display* x, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || the_window->closing) return 0;
+    char text[256];
+    XGetErrorText(x, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "signsim: X request %d failed: %s\n", error->request_code, text);
+    exit_without_destructors();
+}
+
+void freeglut_failed(const char* format, va_list arguments) {
+    std::fputs("signsim: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    exit_without_destructors();
+}
+
+// Pause, Ctrl+Break and windows destroyed from outside, seen on a second
+// connection (freeglut reports none of them).
+void start_x_watch() {
+    WindowState& d = *the_window;
+    const bool watching = start_watch(nullptr, {
+        .on_break =
+            [] {
+                end_logic();
+                the_window->close_asked.store(true);
+            },
+        .on_pause = [] { the_window->host.platform().request_suspend(); },
+        .on_window_gone =
+            [](unsigned long x_window) {
+                if (x_window == the_window->main_x_window) end_logic();
+                the_window->gone_window.store(x_window);
+            },
+    });
+    if (watching) watch_window(d.main_x_window);
+}
+
 }  // namespace
 
 void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Platform&)> logic) {
-    static Display the_display(host);
-    display = &the_display;
+    std::atexit(exit_without_destructors);
+    // The OpenGL driver would keep a shader cache in the home folder; the
+    // simulator writes no files. Set before the logic thread exists, as the
+    // environment is not safe to change beside a reader.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    the_window = new WindowState(host);
+    WindowState& d = *the_window;
     for (std::size_t c = 0; c < 256; ++c)
         for (int row = 0; row < CELL_HEIGHT; ++row)
-            the_display.bitmap_font[c][static_cast<std::size_t>(row)] =
+            d.bitmap_font[c][static_cast<std::size_t>(row)] =
                 CP437_FONT_8X16[c][static_cast<std::size_t>(CELL_HEIGHT - 1 - row)];
 
+    // The logic starts at once, beside the window's set-up: the page it draws
+    // meanwhile is shown as soon as the window exists. Its thread first sizes
+    // the pause passes against the time of day.
+    std::thread([&host, logic = std::move(logic)] {
+        size_pause_spin(host.platform());
+        run_program(host.platform(), logic);
+    }).detach();
+
+    XInitThreads();
+    glutInitErrorFunc(freeglut_failed);
     glutInit(&argc, argv);
+    XSetIOErrorHandler(connection_lost);
+    XSetErrorHandler(request_failed);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
-    the_display.main_window = glutCreateWindow("Untitled");
+    d.main_window = glutCreateWindow("Untitled");
+    d.main_x_window = glXGetCurrentDrawable();
+    start_x_watch();
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
         std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
@@ -327,11 +418,6 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutSpecialFunc(main_special);
     glutCloseFunc(close_main);
     glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
-
-    std::thread([&host, logic = std::move(logic)] {
-        logic(host.platform());
-        host.platform().end_process(0);
-    }).detach();
 
     glutMainLoop();
     // The window has gone. The logic ends the process at its next step, with

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
     if (error || folder.empty()) folder = fs::absolute(fs::path(argv[0])).parent_path();
     fs::current_path(folder, error);
-    static signsim::window::WindowHost host(folder);
-    signsim::window::run_window(argc, argv, host, [](signsim::Platform& platform) { signsim::run_main_menu(platform); });
+    // Never destroyed: the process ends without running destructors, while
+    // the logic may still be using it.
+    auto* host = new signsim::window::WindowHost(folder);
+    signsim::window::run_window(argc, argv, *host,
+                                [](signsim::Platform& platform) { signsim::run_main_menu(platform); });
 }

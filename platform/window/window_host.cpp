@@ -3,25 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 
 namespace signsim::window {
 
 WindowHost::WindowHost(std::filesystem::path root)
-    : platform_(*this, random_, *this, *this, std::move(root)) {}
-
-float WindowHost::timer_seconds() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t whole = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    double fraction = duration<double>(now - system_clock::from_time_t(whole)).count();
-    if (fraction < 0) fraction = 0;
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-    return quantize_time_of_day(seconds);
-}
+    : platform_(clock_, random_, *this, *this, std::move(root)) {}
 
 bool WindowHost::show_dialog(DialogKind kind, const std::string& caption, const std::string& text) {
     std::unique_lock lock(mutex_);
@@ -67,5 +54,9 @@ void WindowHost::exit_process(int code) {
 }
 
 void WindowHost::poll_yield() { std::this_thread::yield(); }
+
+// An idle program (it polls without drawing) sleeps this long per poll: keys
+// and end requests wait at most that much, and the process rests.
+void WindowHost::idle_rest() { std::this_thread::sleep_for(IDLE_REST); }
 
 }  // namespace signsim::window

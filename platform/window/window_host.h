@@ -5,6 +5,7 @@
 // it works the same with or without a display.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -15,13 +16,15 @@
 
 namespace signsim::window {
 
+inline constexpr std::chrono::microseconds IDLE_REST{1000};
+
 struct DialogRequest {
     DialogKind kind;
     std::string caption;
     std::string text;
 };
 
-class WindowHost : private Clock, private DialogHost, private ProcessHost {
+class WindowHost : private DialogHost, private ProcessHost {
 public:
     explicit WindowHost(std::filesystem::path root);
 
@@ -38,11 +41,12 @@ public:
     void abandon_dialogs();
 
 private:
-    float timer_seconds() override;
     bool show_dialog(DialogKind kind, const std::string& caption, const std::string& text) override;
     [[noreturn]] void exit_process(int code) override;
     void poll_yield() override;
+    void idle_rest() override;
 
+    LocalTimeClock clock_;
     StandardRandom random_;
     Platform platform_;
 
