@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/keys.h"
@@ -161,9 +162,10 @@ TEST(WindowHostClock, TimeOfDayInTimerSteps) {
     const float t = host.platform().timer_seconds();
     EXPECT_GE(t, 0.0f);
     EXPECT_LE(t, 86400.0f);
-    // A whole number of 1/18.2 s steps.
-    const double steps = t * 18.2;
-    EXPECT_NEAR(steps, std::nearbyint(steps), 0.05);
+    // The single-precision value nearest to a whole number of 1/18.2 s steps
+    // (late in the day a float step is over 1/18.2 of its 1/18.2 s).
+    const double steps = std::nearbyint(t * 18.2);
+    EXPECT_EQ(t, static_cast<float>(steps / 18.2));
 }
 
 }  // namespace
