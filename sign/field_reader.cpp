@@ -290,8 +290,7 @@ int FieldReader::read_char() {
 
 // Appends the bytes from the position up to the first one of `stop` (or byte
 // 26, or the end of the input), which is left unread: a whole window at a time.
-template <class Stop>
-void FieldReader::append_run(std::string& text, Stop stop) {
+void FieldReader::append_run(std::string& text, const std::array<bool, 256>& stop) {
     for (;;) {
         if (position_ == window_end_ && !fill_window()) return;
         const std::uint8_t* const from = window_.get() + (position_ - window_start_);

@@ -29,6 +29,7 @@
 // is a step boundary of the program.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -94,8 +95,7 @@ private:
     bool fill_window();
     int read_char();
     void put_back() { --position_; }
-    template <class Stop>
-    void append_run(std::string& text, Stop stop);
+    void append_run(std::string& text, const std::array<bool, 256>& stop);
     void skip_line_end(int first);
     void skip_field_rest(int first);
     void skip_to_separator();
