@@ -253,9 +253,9 @@ int run_cases(const Options& o) {
             tally.add(r);
             it = running.erase(it);
         }
-        if (std::chrono::steady_clock::now() > next_progress) {
+        if (const auto after = std::chrono::steady_clock::now(); after > next_progress) {
             next_progress += PROGRESS_PERIOD;
-            std::cout << "[" << std::chrono::duration_cast<std::chrono::minutes>(now - began).count() << " min] "
+            std::cout << "[" << std::chrono::duration_cast<std::chrono::minutes>(after - began).count() << " min] "
                       << tally.count() << " cases, " << tally.found() << " found something" << std::endl;
         }
     }
