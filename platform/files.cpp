@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -104,15 +106,11 @@ std::optional<fs::path> Files::resolve(std::string_view name) const {
     return path;
 }
 
-// Checks a resolved name before anything is opened: 0 and its real path for a
-// regular file inside the root, else the error of the refusal.
-int Files::check_real_path(const fs::path& path, fs::path& real) const {
+// The error for a name that is not a regular file inside the root.
+int Files::refusal(const fs::path& path) const {
     std::error_code ec;
-    real = fs::canonical(path, ec);
-    if (!ec) {
-        if (!inside_root(real)) return err::PERMISSION_DENIED;
-        return fs::is_regular_file(real, ec) ? 0 : err::FILE_NOT_FOUND;
-    }
+    const fs::path real = fs::canonical(path, ec);
+    if (!ec) return inside_root(real) ? err::FILE_NOT_FOUND : err::PERMISSION_DENIED;
     const int e = ec.value();
     if (e == EACCES || e == EPERM) return err::PERMISSION_DENIED;
     if (e == ENOTDIR) return err::PATH_NOT_FOUND;
@@ -124,27 +122,39 @@ int Files::check_real_path(const fs::path& path, fs::path& real) const {
     return fs::is_directory(folder, ec) ? err::FILE_NOT_FOUND : err::PATH_NOT_FOUND;
 }
 
+// Checks what a name opened, in case it changed after it was looked at: 0 for
+// a regular file whose real path lies inside the root, else the refusal.
+int Files::check_opened(int fd, const fs::path& path) const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return err::FILE_NOT_FOUND;
+    std::array<char, PATH_MAX> link{};
+    const std::string fd_link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(fd_link.c_str(), link.data(), link.size());
+    std::error_code ec;
+    fs::path real;
+    if (length > 0 && static_cast<std::size_t>(length) < link.size()) {
+        real = std::string(link.data(), static_cast<std::size_t>(length));
+    } else {
+        real = fs::canonical(path, ec);  // without /proc: the name once more
+        if (ec) return err::FILE_NOT_FOUND;
+    }
+    return inside_root(real) ? 0 : err::PERMISSION_DENIED;
+}
+
 OpenResult Files::open(std::string_view name) {
     const auto path = resolve(name);
     if (!path) return {-1, err::PERMISSION_DENIED};
-    fs::path real;
-    if (const int refused = check_real_path(*path, real)) return {-1, refused};
-
+    // Only a regular file is opened: a pipe or a device is never touched.
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(*path, ec))) return {-1, refusal(*path)};
     // Without waiting, should the name have become a pipe or a device meanwhile.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         if (e == EACCES || e == EPERM) return {-1, err::PERMISSION_DENIED};
-        return {-1, e == ENOTDIR ? err::PATH_NOT_FOUND : err::FILE_NOT_FOUND};
+        return {-1, refusal(*path)};
     }
-    // What was opened, in case a link changed between the check and the open.
-    struct stat st {};
-    int refused = 0;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refused = err::FILE_NOT_FOUND;
-    std::error_code ec;
-    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-    if (refused == 0 && !ec && !inside_root(opened)) refused = err::PERMISSION_DENIED;
-    if (refused != 0) {
+    if (const int refused = check_opened(fd, *path)) {
         ::close(fd);
         return {-1, refused};
     }

@@ -90,7 +90,8 @@ private:
         std::uint64_t position;
     };
 
-    int check_real_path(const std::filesystem::path& path, std::filesystem::path& real) const;
+    int refusal(const std::filesystem::path& path) const;
+    int check_opened(int fd, const std::filesystem::path& path) const;
     bool inside_root(const std::filesystem::path& real) const;
 
     std::filesystem::path root_;
