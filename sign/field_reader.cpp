@@ -206,7 +206,12 @@ constexpr ByteSet UNQUOTED_TEXT_ENDS = run_ends({COMMA, CR, LF});
 
 // The value of a numeric field in a 16-bit integer: 0, or error 6 when it does not fit.
 int to_int16(const NumericValue& v, std::int16_t& out) {
-    const double whole = v.whole ? static_cast<double>(std::min<std::uint64_t>(v.bits, 32768)) : nearest_even(v.value);
+    if (v.whole) {
+        if (v.bits > 32767) return err::NUMERIC_OVERFLOW;
+        out = static_cast<std::int16_t>(v.bits);
+        return 0;
+    }
+    const double whole = nearest_even(v.value);
     if (whole < -32768 || whole > 32767) return err::NUMERIC_OVERFLOW;
     out = static_cast<std::int16_t>(whole);
     return 0;
@@ -273,7 +278,20 @@ bool FieldReader::fill_window() {
 // The next byte, or END_OF_INPUT at the end of the data, at byte 26 and when
 // the read fails; the 26 is never consumed, so nothing after it is ever read.
 // A failed read leaves the end flag as it was.
-int FieldReader::read_char() {
+inline int FieldReader::read_char() {
+    if (position_ != window_end_) {
+        const int b = window_[position_ - window_start_];
+        if (b != END_OF_FILE_BYTE) {
+            ++position_;
+            end_flag_ = false;
+            return b;
+        }
+    }
+    return read_char_at_edge();
+}
+
+// read_char at the end of the window or at byte 26.
+int FieldReader::read_char_at_edge() {
     if (position_ == window_end_ && !fill_window()) {
         if (read_error_ == 0) end_flag_ = true;
         return END_OF_INPUT;
@@ -442,38 +460,35 @@ int FieldReader::scan_decimal_number(int first, NumericValue& out) {
     return b;
 }
 
-// The common case, read straight from the window: a run of at most 15 digits
-// (the first, `first`, already read) that ends, still inside the window, at a
-// byte that cannot go on with the number. Returns the byte that ended it, or
-// NO_PLAIN_NUMBER with nothing consumed when the number is not so plain.
-int FieldReader::scan_plain_digits(int first, NumericValue& out) {
-    constexpr std::size_t MOST_DIGITS = 15;  // below 2^53: exact in a double
+// The common field, read straight from the window: optional spaces, a run of
+// at most 15 digits, then a comma or a line end, all inside the window. False,
+// with nothing consumed, for any other field.
+inline bool FieldReader::scan_plain_field(NumericValue& out) {
+    constexpr std::ptrdiff_t MOST_DIGITS = 15;  // below 2^53: exact in a double
     const std::uint8_t* const from = window_.get() + (position_ - window_start_);
     const std::uint8_t* const end = window_.get() + (window_end_ - window_start_);
-    std::uint64_t whole = static_cast<std::uint64_t>(first - '0');
     const std::uint8_t* p = from;
-    for (; p != end && is_digit(*p); ++p) {
-        if (p - from == MOST_DIGITS - 1) return NO_PLAIN_NUMBER;
-        whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    if (p == end || *p == '.' || *p == 'D' || *p == 'd' || *p == 'E' || *p == 'e') return NO_PLAIN_NUMBER;
-    position_ += static_cast<std::uint64_t>(p - from);
+    while (p != end && *p == SPACE) ++p;
+    const std::uint8_t* const digits = p;
+    std::uint64_t whole = 0;
+    for (; p != end && is_digit(*p) && p - digits < MOST_DIGITS; ++p) whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p == digits || p == end) return false;
+    const int separator = *p;
+    if (separator != COMMA && !is_line_end(separator)) return false;
+    position_ += static_cast<std::uint64_t>(p + 1 - from);
+    end_flag_ = false;
     out.whole = true;  // a whole number, exact in either target
     out.bits = whole;
-    return read_char();
+    if (separator != COMMA) skip_line_end(separator);
+    return true;
 }
 
-bool FieldReader::read_numeric_field(NumericValue& out) {
+inline bool FieldReader::read_numeric_field(NumericValue& out) {
+    if (scan_plain_field(out)) return true;
     int b = read_char();
     while (b == SPACE) b = read_char();
     if (b == END_OF_INPUT) return false;
-    int rest = NO_PLAIN_NUMBER;
-    if (b == '&') {
-        rest = scan_based_number(out);
-    } else {
-        if (is_digit(b)) rest = scan_plain_digits(b, out);
-        if (rest == NO_PLAIN_NUMBER) rest = scan_decimal_number(b, out);
-    }
+    const int rest = b == '&' ? scan_based_number(out) : scan_decimal_number(b, out);
     skip_field_rest(rest);
     return true;
 }

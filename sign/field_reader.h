@@ -85,15 +85,15 @@ public:
     std::uint64_t position() const { return position_; }
 
     // The bytes read from the file at a time, the size of the window.
-    static constexpr std::size_t BLOCK_SIZE = 16384;
+    static constexpr std::size_t BLOCK_SIZE = 65536;
 
 private:
     static constexpr int END_OF_INPUT = -1;
-    static constexpr int NO_PLAIN_NUMBER = -2;
 
     // The byte cursor.
     bool fill_window();
     int read_char();
+    int read_char_at_edge();
     void put_back() { --position_; }
     void append_run(std::string& text, const std::array<bool, 256>& stop);
     void skip_line_end(int first);
@@ -104,7 +104,7 @@ private:
     bool read_numeric_field(NumericValue& out);
     int numeric_field(NumericValue& out);
     int scan_based_number(NumericValue& out);
-    int scan_plain_digits(int first, NumericValue& out);
+    bool scan_plain_field(NumericValue& out);
     int scan_decimal_number(int first, NumericValue& out);
     // Reads one text field; false when only blanks stand before the end.
     bool read_text_field(std::string& text);
