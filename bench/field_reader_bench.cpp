@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -64,10 +63,17 @@ std::int64_t read_scan_order(signsim::FieldReader& reader) {
     return sum;
 }
 
+// A whole file, read at once.
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(fs::file_size(path), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
 // The same bytes read whole and tokenised with from_chars.
 std::int64_t tokenise_scan_order(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_whole(path);
     std::int64_t sum = 0;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -153,8 +159,7 @@ BENCHMARK(BM_FieldReaderLongText)->Unit(benchmark::kMillisecond);
 // The same file read whole into a text and its closing quote looked for.
 void BM_PlainReadLongText(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(long_text_file(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = read_whole(long_text_file());
         benchmark::DoNotOptimize(bytes.find('"', 1));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LONG_TEXT_BYTES));
