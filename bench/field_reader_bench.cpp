@@ -3,6 +3,7 @@
 // tokenising of the same bytes; and reading one long text.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -156,14 +157,19 @@ void BM_FieldReaderLongText(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldReaderLongText)->Unit(benchmark::kMillisecond);
 
-// The same file read whole into a text and its closing quote looked for.
-void BM_PlainReadLongText(benchmark::State& state) {
+// The same file read by plain block reads appended to a text, as a reader
+// must that does not know the length of the text beforehand.
+void BM_PlainAppendLongText(benchmark::State& state) {
+    std::array<char, 65536> block{};
     for (auto _ : state) {
-        const std::string bytes = read_whole(long_text_file());
-        benchmark::DoNotOptimize(bytes.find('"', 1));
+        std::ifstream in(long_text_file(), std::ios::binary);
+        std::string text;
+        while (in.read(block.data(), block.size()) || in.gcount() > 0)
+            text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        benchmark::DoNotOptimize(text.find('"', 1));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LONG_TEXT_BYTES));
 }
-BENCHMARK(BM_PlainReadLongText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAppendLongText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
