@@ -65,6 +65,7 @@ void show_current_entry(System& sys, ServiceDisplayState& st) {
     }
     // Every character after the mark that is not a digit counts as a letter.
     for (double pos = st.express_flag + 1; pos <= static_cast<double>(st.route_number.size()); ++pos) {
+        p.checkpoint();
         const auto c = static_cast<unsigned char>(st.route_number[static_cast<std::size_t>(pos) - 1]);
         if (c < '0' || c > '9') st.letter_count = st.letter_count + 1;
     }

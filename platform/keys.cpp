@@ -3,10 +3,27 @@
 namespace signsim {
 
 bool KeyQueue::push(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (keys_.size() >= KEY_QUEUE_CAPACITY) return false;
-    keys_.emplace_back(key);
+    {
+        std::lock_guard lock(mutex_);
+        if (keys_.size() >= KEY_QUEUE_CAPACITY) return false;
+        keys_.emplace_back(key);
+    }
+    key_pushed_.notify_all();
     return true;
+}
+
+void KeyQueue::wait_for_key(std::chrono::microseconds limit) {
+    std::unique_lock lock(mutex_);
+    key_pushed_.wait_for(lock, limit, [this] { return !keys_.empty() || woken_; });
+    woken_ = false;
+}
+
+void KeyQueue::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    key_pushed_.notify_all();
 }
 
 std::string KeyQueue::pop() {

@@ -1,6 +1,8 @@
 // The key queue between the window (or a test script) and the logic thread.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -35,10 +37,16 @@ public:
     std::string pop();
     void clear();
     std::size_t size() const;
+    // Waits until a key is queued or `limit` has passed; wake() ends the wait
+    // early. Takes no key.
+    void wait_for_key(std::chrono::microseconds limit);
+    void wake();
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable key_pushed_;
     std::deque<std::string> keys_;
+    bool woken_ = false;
 };
 
 }  // namespace signsim

@@ -86,12 +86,17 @@ void Page::set_pixel(int x, int y, std::uint8_t colour) {
     }
 }
 
-void Page::set_eight_pixels(int x, int y, std::uint64_t pixels) {
-    if (x < 0 || y < 0 || x + PIXELS_PER_WORD > PAGE_WIDTH || y >= PAGE_HEIGHT || x % PIXELS_PER_WORD != 0) return;
-    if (write_word(word(x, y), pixels & (15 * EVERY_BYTE), WHOLE_WORD)) {
-        row_changed(y);
-        changed();
+void Page::set_eight_pixels(int x, int y, const std::uint64_t* pixels, int rows) {
+    if (x < 0 || y < 0 || x + PIXELS_PER_WORD > PAGE_WIDTH || y + rows > PAGE_HEIGHT || x % PIXELS_PER_WORD != 0)
+        return;
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        if (write_word(word(x, y + r), pixels[r] & (15 * EVERY_BYTE), WHOLE_WORD)) {
+            row_changed(y + r);
+            any = true;
+        }
     }
+    if (any) changed();
 }
 
 void Page::move_rows(int from_y, int to_y, int rows) {

@@ -45,9 +45,9 @@ public:
 
     std::uint8_t pixel(int x, int y) const;
     void set_pixel(int x, int y, std::uint8_t colour);
-    // Sets the eight pixels from x (a multiple of 8) in row y; byte i of
-    // `pixels` is the colour of pixel x + i.
-    void set_eight_pixels(int x, int y, std::uint64_t pixels);
+    // Sets eight pixels from x (a multiple of 8) in each of `rows` rows from
+    // y: byte i of `pixels[r]` is the colour of pixel (x + i, y + r).
+    void set_eight_pixels(int x, int y, const std::uint64_t* pixels, int rows);
     // Copies pixel rows [from_y, from_y + rows) to start at to_y.
     void move_rows(int from_y, int to_y, int rows);
 

@@ -70,7 +70,9 @@ float StandardRandom::next() {
 
 Platform::Platform(Clock& clock, RandomSource& random, DialogHost& dialogs, ProcessHost& process,
                    std::filesystem::path root)
-    : clock_(clock), random_(random), dialogs_(dialogs), process_(process), files_(std::move(root)) {}
+    : clock_(clock), random_(random), dialogs_(dialogs), process_(process), files_(std::move(root)) {
+    text_.set_step([this] { checkpoint(); });
+}
 
 void Platform::set_screen_mode() {
     page_.clear();
@@ -114,11 +116,15 @@ void Platform::request_end() {
         requests_.fetch_or(END_REQUEST, std::memory_order_relaxed);
     }
     request_changed_.notify_all();
+    keys_.wake();
 }
 
 void Platform::request_suspend() {
-    std::lock_guard lock(request_mutex_);
-    requests_.fetch_or(SUSPEND_REQUEST, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(request_mutex_);
+        requests_.fetch_or(SUSPEND_REQUEST, std::memory_order_relaxed);
+    }
+    keys_.wake();
 }
 
 bool Platform::resume() {

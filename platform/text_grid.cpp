@@ -53,7 +53,11 @@ long TextGrid::scrolls_of(std::string_view text, bool end_line) const {
 void TextGrid::print(std::string_view text, bool end_line) {
     const Scrolling mode = scrolls_of(text, end_line) >= SCROLL_ROWS ? Scrolling::DEFERRED : Scrolling::DRAWN;
     if (!text.empty() && column_ != 1 && column_ + static_cast<long>(text.size()) - 1 > TEXT_COLUMNS) line_end(mode);
-    for (char ch : text) put_char(static_cast<std::uint8_t>(ch), mode);
+    std::size_t count = 0;
+    for (char ch : text) {
+        if (++count % STEP_CHARACTERS == 0 && step_) step_();
+        put_char(static_cast<std::uint8_t>(ch), mode);
+    }
     if (end_line) line_end(mode);
     if (mode == Scrolling::DEFERRED) draw_scroll_rows();
 }
@@ -92,15 +96,30 @@ void TextGrid::draw_scroll_rows() {
         for (int column = 1; column <= TEXT_COLUMNS; ++column) draw_cell(row, column, chars_[row - 1][column - 1]);
 }
 
+namespace {
+
+// The eight pixels of a glyph row (most significant bit leftmost), one colour
+// byte each, leftmost in the lowest byte.
+constexpr std::array<std::uint64_t, 256> glyph_row_pixels() {
+    std::array<std::uint64_t, 256> rows{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (unsigned x = 0; x < CELL_WIDTH; ++x)
+            rows[bits] |= std::uint64_t{(bits & (0x80U >> x)) != 0 ? TEXT_FOREGROUND : TEXT_BACKGROUND} << (8 * x);
+    return rows;
+}
+constexpr std::array<std::uint64_t, 256> GLYPH_ROW_PIXELS = glyph_row_pixels();
+static_assert(CELL_WIDTH == PIXELS_PER_WORD, "a cell row is one word of the page");
+
+}  // namespace
+
 void TextGrid::draw_cell(int row, int column, std::uint8_t c) {
     chars_[row - 1][column - 1] = c;
     const int x0 = (column - 1) * CELL_WIDTH;
     const int y0 = (row - 1) * CELL_HEIGHT;
     const auto& glyph = CP437_FONT_8X16[c];
-    for (int y = 0; y < CELL_HEIGHT; ++y)
-        for (int x = 0; x < CELL_WIDTH; ++x)
-            page_.set_pixel(x0 + x, y0 + y,
-                            (glyph[y] & (0x80U >> x)) ? TEXT_FOREGROUND : TEXT_BACKGROUND);
+    std::array<std::uint64_t, CELL_HEIGHT> pixels;
+    for (int y = 0; y < CELL_HEIGHT; ++y) pixels[static_cast<std::size_t>(y)] = GLYPH_ROW_PIXELS[glyph[static_cast<std::size_t>(y)]];
+    page_.set_eight_pixels(x0, y0, pixels.data(), CELL_HEIGHT);
 }
 
 std::string TextGrid::row_text(int row) const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ public:
     // one continues on the next row. Costs time linear in the text's length.
     void print(std::string_view text, bool line_end);
 
+    // Called every few thousand characters of a long print: the platform's
+    // step boundary.
+    void set_step(std::function<void()> step) { step_ = std::move(step); }
+
     int row() const { return row_; }
     // The column where the next character goes; 81 right after column 80 was written.
     int column() const { return column_; }
@@ -55,7 +60,10 @@ private:
     void draw_scroll_rows();
     void draw_cell(int row, int column, std::uint8_t c);
 
+    static constexpr std::size_t STEP_CHARACTERS = 4096;
+
     Page& page_;
+    std::function<void()> step_;
     int row_ = 1;
     int column_ = 1;
     std::array<std::array<std::uint8_t, TEXT_COLUMNS>, TEXT_ROWS> chars_{};

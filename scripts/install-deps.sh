@@ -10,8 +10,9 @@ packages=(
   freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
   # the text font of the operator screen (its generator reads it)
   console-data
-  # window tests: a virtual X server, key presses and window captures
-  xvfb xauth xdotool x11-apps x11-utils
+  # window tests: a virtual X server, key presses and window captures, a
+  # tracer of the files the program opens
+  xvfb xauth xdotool x11-apps x11-utils libxtst-dev strace
   # fuzzing of the data-file reader
   clang libclang-rt-14-dev
 )

@@ -28,8 +28,6 @@ namespace {
 constexpr int TEXTURE_WIDTH = 1024;
 constexpr int TEXTURE_HEIGHT = 512;
 
-using Glyph = std::array<std::uint8_t, CELL_HEIGHT>;
-
 struct WindowState {
     explicit WindowState(WindowHost& h) : host(h) {}
 
@@ -52,8 +50,7 @@ struct WindowState {
     int dialog_window = 0;
     DialogKind dialog_kind = DialogKind::OK;
     DialogLayout dialog_layout;
-    // The font turned upside down, as glBitmap takes its rows bottom first.
-    std::array<Glyph, 256> bitmap_font{};
+    GLuint dialog_texture = 0;
 };
 
 // freeglut callbacks carry no context: the one window of the process.
@@ -89,22 +86,36 @@ bool upload_page() {
     return true;
 }
 
-void draw_page() {
-    WindowState& d = *the_window;
-    glViewport(0, 0, d.width, d.height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const Rect r = image_rect(d.width, d.height);
-    glViewport(r.x, d.height - r.y - r.height, r.width, r.height);
+// A texture for a picture in its top-left corner (OpenGL 1.1 wants sizes
+// that are powers of two), black.
+GLuint make_texture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<std::uint8_t> black(static_cast<std::size_t>(TEXTURE_WIDTH) * TEXTURE_HEIGHT * 3, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+    return texture;
+}
+
+// Draws the top-left image_width x image_height corner of a texture onto the
+// window rectangle r (window coordinates from the top left). Texture row 0
+// is the image's top row.
+void draw_texture(GLuint texture, int image_width, int image_height, const Rect& r, int window_height) {
+    glViewport(r.x, window_height - r.y - r.height, r.width, r.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, d.texture);
-    const float s = static_cast<float>(PAGE_WIDTH) / TEXTURE_WIDTH;
-    const float t = static_cast<float>(PAGE_HEIGHT) / TEXTURE_HEIGHT;
-    // Texture row 0 is the top row of the page.
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const float s = static_cast<float>(image_width) / TEXTURE_WIDTH;
+    const float t = static_cast<float>(image_height) / TEXTURE_HEIGHT;
     glBegin(GL_QUADS);
     glTexCoord2f(0, t);
     glVertex2f(-1, -1);
@@ -116,6 +127,14 @@ void draw_page() {
     glVertex2f(-1, 1);
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+void draw_page() {
+    WindowState& d = *the_window;
+    glViewport(0, 0, d.width, d.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_texture(d.texture, PAGE_WIDTH, PAGE_HEIGHT, image_rect(d.width, d.height), d.height);
     glutSwapBuffers();
 }
 
@@ -184,46 +203,18 @@ void close_main() {
 
 // --- dialogs ----------------------------------------------------------------
 
-void draw_text(int x, int y, const std::string& text) {
-    glRasterPos2i(x, y + CELL_HEIGHT);
-    for (char c : text)
-        glBitmap(CELL_WIDTH, CELL_HEIGHT, 0, 0, CELL_WIDTH, 0,
-                 the_window->bitmap_font[static_cast<unsigned char>(c)].data());
-}
-
-void fill_rect(const Rect& r) { glRecti(r.x, r.y, r.x + r.width, r.y + r.height); }
-
+// The dialog's picture is painted into its texture once when it opens; a
+// redisplay draws that texture, as the page is drawn.
 void dialog_display() {
     const WindowState& d = *the_window;
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
     glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     const Rgb& face = VGA_PALETTE[7];
     glClearColor(face.r / 255.0f, face.g / 255.0f, face.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-
-    glColor3ub(0, 0, 0);
-    for (std::size_t i = 0; i < d.dialog_layout.lines.size(); ++i)
-        draw_text(DIALOG_MARGIN, DIALOG_MARGIN + static_cast<int>(i) * DIALOG_LINE_HEIGHT, d.dialog_layout.lines[i]);
-
-    for (std::size_t i = 0; i < d.dialog_layout.buttons.size(); ++i) {
-        const DialogButton& b = d.dialog_layout.buttons[i];
-        glColor3ub(0, 0, 0);
-        fill_rect(b.box);
-        // The first button is the default one (Enter): a thicker frame.
-        const int frame = i == 0 ? 2 : 1;
-        glColor3ub(255, 255, 255);
-        fill_rect({b.box.x + frame, b.box.y + frame, b.box.width - 2 * frame, b.box.height - 2 * frame});
-        glColor3ub(0, 0, 0);
-        const int label_width = static_cast<int>(b.label.size()) * CELL_WIDTH;
-        draw_text(b.box.x + (b.box.width - label_width) / 2, b.box.y + (b.box.height - CELL_HEIGHT) / 2, b.label);
-    }
+    draw_texture(d.dialog_texture, d.dialog_layout.width, d.dialog_layout.height,
+                 {0, 0, d.dialog_layout.width, d.dialog_layout.height}, h);
     glutSwapBuffers();
 }
 
@@ -263,12 +254,19 @@ void open_dialog(const DialogRequest& request) {
     WindowState& d = *the_window;
     d.dialog_kind = request.kind;
     d.dialog_layout = layout_dialog(request.kind, request.text);
+    d.dialog_layout.width = std::min(d.dialog_layout.width, TEXTURE_WIDTH);
+    d.dialog_layout.height = std::min(d.dialog_layout.height, TEXTURE_HEIGHT);
     glutSetWindow(d.main_window);
     const int x = glutGet(GLUT_WINDOW_X) + (d.width - d.dialog_layout.width) / 2;
     const int y = glutGet(GLUT_WINDOW_Y) + (d.height - d.dialog_layout.height) / 2;
     glutInitWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
     glutInitWindowSize(d.dialog_layout.width, d.dialog_layout.height);
     d.dialog_window = glutCreateWindow(request.caption.c_str());
+    // A context of its own, with its own texture.
+    d.dialog_texture = make_texture();
+    glBindTexture(GL_TEXTURE_2D, d.dialog_texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.dialog_layout.width, d.dialog_layout.height, GL_RGB, GL_UNSIGNED_BYTE,
+                    paint_dialog(d.dialog_layout).data());
     d.dialog_x_window = glXGetCurrentDrawable();
     watch_window(d.dialog_x_window);
     glutDisplayFunc(dialog_display);
@@ -306,20 +304,6 @@ void tick(int) {
     if (upload_page()) draw_page();
 }
 
-void init_texture() {
-    WindowState& d = *the_window;
-    glGenTextures(1, &d.texture);
-    glBindTexture(GL_TEXTURE_2D, d.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::vector<std::uint8_t> black(static_cast<std::size_t>(TEXTURE_WIDTH) * TEXTURE_HEIGHT * 3, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
-}
-
 // --- the process ------------------------------------------------------------
 
 // Nothing that the logic thread uses is ever destroyed: every end of the
@@ -337,14 +321,18 @@ int connection_lost(::Display*) {
     exit_without_destructors();
 }
 
-// A request about a window that another client destroyed fails; that window
-// is ending the process already. Any other failure is a fault of the window.
+// A request failed. Requests about a window that another client destroyed
+// (and about the driver's resources for it) fail while that window is ending
+// the process; any other failure is told on the standard error, and the
+// window goes on as well as it can: a failed request loses at most a picture.
 int request_failed(::Display* x, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable || the_window->closing) return 0;
+    const bool resource_gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                               error->error_code == BadGC || error->error_code == BadPixmap;
+    if (resource_gone || the_window->closing) return 0;
     char text[256];
     XGetErrorText(x, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "signsim: X request %d failed: %s\n", error->request_code, text);
-    exit_without_destructors();
+    std::fprintf(stderr, "signsim: X request %d.%d failed: %s\n", error->request_code, error->minor_code, text);
+    return 0;
 }
 
 void freeglut_failed(const char* format, va_list arguments) {
@@ -365,11 +353,10 @@ void start_x_watch() {
                 the_window->close_asked.store(true);
             },
         .on_pause = [] { the_window->host.platform().request_suspend(); },
-        .on_window_gone =
-            [](unsigned long x_window) {
-                if (x_window == the_window->main_x_window) end_logic();
-                the_window->gone_window.store(x_window);
-            },
+        // Left to the window thread's next tick: when the window went with
+        // the connection that made it, that thread finds the connection lost
+        // first, and the process ends as it must then.
+        .on_window_gone = [](unsigned long x_window) { the_window->gone_window.store(x_window); },
     });
     if (watching) watch_window(d.main_x_window);
 }
@@ -384,10 +371,6 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     the_window = new WindowState(host);
     WindowState& d = *the_window;
-    for (std::size_t c = 0; c < 256; ++c)
-        for (int row = 0; row < CELL_HEIGHT; ++row)
-            d.bitmap_font[c][static_cast<std::size_t>(row)] =
-                CP437_FONT_8X16[c][static_cast<std::size_t>(CELL_HEIGHT - 1 - row)];
 
     // The logic starts at once, beside the window's set-up: the page it draws
     // meanwhile is shown as soon as the window exists. Its thread first sizes
@@ -411,7 +394,7 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
         std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
-    init_texture();
+    d.texture = make_texture();
     glutDisplayFunc(main_display);
     glutReshapeFunc(main_reshape);
     glutKeyboardFunc(main_keyboard);

@@ -52,6 +52,55 @@ DialogLayout layout_dialog(DialogKind kind, const std::string& text) {
     return d;
 }
 
+namespace {
+
+struct Canvas {
+    int width, height;
+    std::vector<std::uint8_t> rgb;
+
+    void fill(const Rect& r, Rgb c) {
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, height); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, width); ++x) put(x, y, c);
+    }
+    void put(int x, int y, Rgb c) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+    void text(int x, int y, const std::string& s, Rgb c) {
+        for (char ch : s) {
+            const auto& glyph = CP437_FONT_8X16[static_cast<unsigned char>(ch)];
+            for (int row = 0; row < CELL_HEIGHT; ++row)
+                for (int col = 0; col < CELL_WIDTH; ++col)
+                    if (glyph[static_cast<std::size_t>(row)] & (0x80U >> col)) put(x + col, y + row, c);
+            x += CELL_WIDTH;
+        }
+    }
+};
+
+constexpr Rgb BLACK{0, 0, 0};
+constexpr Rgb WHITE{255, 255, 255};
+
+}  // namespace
+
+std::vector<std::uint8_t> paint_dialog(const DialogLayout& layout) {
+    Canvas c{layout.width, layout.height, std::vector<std::uint8_t>(static_cast<std::size_t>(layout.width) * layout.height * 3)};
+    c.fill({0, 0, layout.width, layout.height}, VGA_PALETTE[7]);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i)
+        c.text(DIALOG_MARGIN, DIALOG_MARGIN + static_cast<int>(i) * DIALOG_LINE_HEIGHT, layout.lines[i], BLACK);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const DialogButton& b = layout.buttons[i];
+        const int frame = i == 0 ? 2 : 1;
+        c.fill(b.box, BLACK);
+        c.fill({b.box.x + frame, b.box.y + frame, b.box.width - 2 * frame, b.box.height - 2 * frame}, WHITE);
+        const int label_width = static_cast<int>(b.label.size()) * CELL_WIDTH;
+        c.text(b.box.x + (b.box.width - label_width) / 2, b.box.y + (b.box.height - CELL_HEIGHT) / 2, b.label, BLACK);
+    }
+    return c.rgb;
+}
+
 std::optional<bool> answer_for_click(const DialogLayout& layout, int x, int y) {
     for (const auto& b : layout.buttons)
         if (b.box.contains(x, y)) return b.answer;

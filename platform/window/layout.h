@@ -2,6 +2,7 @@
 // of any size, and the layout of the error dialogs. No drawing happens here.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ inline constexpr int DIALOG_MIN_WIDTH = 240;
 // Lays out a dialog: its text lines (split at line ends) above a row of
 // buttons, Yes and No or a single OK, centred.
 DialogLayout layout_dialog(DialogKind kind, const std::string& text);
+// The dialog's picture: the text in black on the VGA light grey, the buttons
+// white in a black frame (two pixels for the first, the default button),
+// their labels centred. Rows from the top, three bytes (RGB) a pixel.
+std::vector<std::uint8_t> paint_dialog(const DialogLayout& layout);
+
 // The answer a click at (x, y) gives, if it falls on a button.
 std::optional<bool> answer_for_click(const DialogLayout& layout, int x, int y);
 // The answer a typed key gives: Y or Enter for Yes, N or Esc for No; Enter,

@@ -55,8 +55,8 @@ void WindowHost::exit_process(int code) {
 
 void WindowHost::poll_yield() { std::this_thread::yield(); }
 
-// An idle program (it polls without drawing) sleeps this long per poll: keys
-// and end requests wait at most that much, and the process rests.
-void WindowHost::idle_rest() { std::this_thread::sleep_for(IDLE_REST); }
+// An idle program (it polls without drawing) rests at its empty poll until a
+// key comes, an end or suspension is asked for, or IDLE_REST has passed.
+void WindowHost::idle_rest() { platform_.keys().wait_for_key(IDLE_REST); }
 
 }  // namespace signsim::window
