@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #  1. the normal build (warnings are errors) with all tests, window tests under Xvfb;
-#  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#     and the window checks of its ends from outside in that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,9 +30,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGN
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
-echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=OFF \
+echo "== unit tests, and the window's ends from outside, with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \
   -DSIGNSIM_BENCHMARKS=OFF -DSIGNSIM_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 1200 -LE 'window|data')
+# The window ended by Ctrl+Break, by its destruction or its connection's from
+# outside: a sanitizer report ends with code 86, which the checks refuse.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure --timeout 600 -R '^window[.](break|x-destroy|x-kill)$')

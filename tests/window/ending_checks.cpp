@@ -5,7 +5,7 @@
 //   x-destroy  another client destroying the main window ends the process
 //              with code 0 within 100 ms, in the same states
 //   x-kill     the server closing the window's connection (XKillClient) ends
-//              it with a non-zero code within 100 ms, in the same states
+//              it with code 1 within 100 ms, in the same states
 //   pause      Pause during a test freezes the window and the process rests;
 //              the next key resumes the test and is taken by the resumption;
 //              Ctrl+Break ends a suspended process
@@ -89,12 +89,14 @@ std::pair<long, int> end_after(Child& child, const std::string& what) {
     return {ms, *code};
 }
 
-void expect_end(Child& child, const std::string& what, bool zero_code) {
+// The code of an end by error; a sanitizer's report ends with another one.
+constexpr int ENDED_BY_ERROR = 1;
+
+void expect_end(Child& child, const std::string& what, int want_code) {
     const auto [ms, code] = end_after(child, what);
     std::cout << what << ": ended in " << ms << " ms with code " << code << "\n";
     require(ms <= END_LIMIT.count(), what + ": took " + std::to_string(ms) + " ms");
-    if (zero_code) require(code == 0, what + ": exit code " + std::to_string(code) + ", not 0");
-    if (!zero_code) require(code != 0 && code < 128, what + ": exit code " + std::to_string(code));
+    require(code == want_code, what + ": exit code " + std::to_string(code) + ", not " + std::to_string(want_code));
 }
 
 constexpr State EVERY_STATE[] = {State::MAIN_MENU, State::DRAWING, State::TEST, State::PAGE_WAIT, State::DIALOG};
@@ -110,7 +112,7 @@ int check_break(X& x, const fs::path& signsim, const fs::path& tool) {
     for (State state : EVERY_STATE) {
         Run run(x, signsim, tool, state);
         press_ctrl_break(x, run.target);
-        expect_end(*run.child, std::string("Ctrl+Break ") + name_of(state), true);
+        expect_end(*run.child, std::string("Ctrl+Break ") + name_of(state), 0);
     }
     return 0;
 }
@@ -119,7 +121,7 @@ int check_x_destroy(X& x, const fs::path& signsim, const fs::path& tool) {
     for (State state : EVERY_STATE) {
         Run run(x, signsim, tool, state);
         x.destroy(run.main);
-        expect_end(*run.child, std::string("the main window destroyed ") + name_of(state), true);
+        expect_end(*run.child, std::string("the main window destroyed ") + name_of(state), 0);
     }
     return 0;
 }
@@ -128,7 +130,7 @@ int check_x_kill(X& x, const fs::path& signsim, const fs::path& tool) {
     for (State state : EVERY_STATE) {
         Run run(x, signsim, tool, state);
         x.kill_client(run.main);
-        expect_end(*run.child, std::string("the window's connection killed ") + name_of(state), false);
+        expect_end(*run.child, std::string("the window's connection killed ") + name_of(state), ENDED_BY_ERROR);
     }
     return 0;
 }
@@ -161,7 +163,7 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
     x.press_keys({XK_Pause});
     std::this_thread::sleep_for(200ms);
     press_ctrl_break(x, run.main);
-    expect_end(*run.child, "Ctrl+Break while suspended", true);
+    expect_end(*run.child, "Ctrl+Break while suspended", 0);
     return 0;
 }
 
