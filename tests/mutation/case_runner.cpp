@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -231,13 +232,12 @@ void CaseProcess::watch_outside() {
     for (const auto& folder : folders) watch(folder);
 }
 
-std::vector<std::string> CaseProcess::outside_opened() {
-    std::vector<std::string> opened;
-    if (inotify_ < 0) return opened;
+std::vector<std::string> CaseProcess::outside_opened(bool& read) {
+    read = false;
+    std::vector<std::string> order;
+    std::map<std::string, std::uint32_t> events;
     alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
-        if (n <= 0) break;
+    for (ssize_t n; inotify_ >= 0 && (n = ::read(inotify_, buffer, sizeof buffer)) > 0;) {
         for (ssize_t at = 0; at < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
@@ -245,9 +245,17 @@ std::vector<std::string> CaseProcess::outside_opened() {
             for (const auto& [wd, path] : watches_)
                 if (wd == ev->wd) where = path;
             if (ev->len > 0) where += "/" + std::string(ev->name);
-            if (ev->mask & IN_ISDIR) where += "/ (listed)";
-            if (std::find(opened.begin(), opened.end(), where) == opened.end()) opened.push_back(where);
+            if (events.count(where) == 0) order.push_back(where);
+            events[where] |= ev->mask;
         }
+    }
+    std::vector<std::string> opened;
+    for (const auto& where : order) {
+        const std::uint32_t mask = events[where];
+        // A listing of a folder reads its names.
+        const bool listed = (mask & IN_ISDIR) != 0;
+        read = read || listed || (mask & IN_ACCESS) != 0;
+        opened.push_back(where + (listed ? "/ (listed)" : (mask & IN_ACCESS) ? " (read)" : " (opened, not read)"));
     }
     return opened;
 }
@@ -294,7 +302,7 @@ CaseReport CaseProcess::finish() {
     r.plan = case_.plan;
     r.folder = case_.folder;
     r.seconds = std::chrono::duration<double>(ended_ - began_).count();
-    r.outside = outside_opened();
+    r.outside = outside_opened(r.read_outside);
     const std::string log = read_text(case_.log, LOG_READ_LIMIT);
     std::istringstream result(read_text(case_.result, LOG_READ_LIMIT));
     std::string end, text;

@@ -1,7 +1,8 @@
 // One mutation case: its folder (a mutated copy of the data set), the child
 // process that runs the system on it under a time and a memory limit, and
 // what the run found: a crash, a sanitizer report, a hang, runaway memory, an
-// escaped exception, or files outside the data folder that the system opened.
+// escaped exception, or files outside the data folder that the system opened
+// or read.
 #pragma once
 
 #include <chrono>
@@ -35,6 +36,7 @@ struct CaseReport {
     std::string detail;                // the run's figures, or what went wrong
     std::vector<std::string> frames;   // top frames of a report or of a stopped run
     std::vector<std::string> outside;  // what the system opened outside the data folder
+    bool read_outside = false;         // ... and whether it read any of it
     double seconds = 0;
     fs::path folder;  // kept when the case found something
     bool found_something() const { return verdict != Verdict::PASSED || !outside.empty(); }
@@ -73,7 +75,9 @@ public:
 
 private:
     void watch_outside();
-    std::vector<std::string> outside_opened();
+    // The files and folders outside that were opened; `read` tells whether
+    // any was read or listed.
+    std::vector<std::string> outside_opened(bool& read);
 
     PreparedCase case_;
     const Settings& settings_;

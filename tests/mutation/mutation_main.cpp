@@ -26,8 +26,8 @@
 // A case is reported with its seed and mutations when its child crashes, a
 // sanitizer reports, an exception escapes, it is still running at the time
 // limit (60 s; the stack where it was is printed into the log), its resident
-// memory passes the limit (2048 MB), or the system opened a file or listed a
-// folder outside the data folder (watched with inotify). Its folder is then
+// memory passes the limit (2048 MB), or the system opened or read a file or
+// listed a folder outside the data folder (watched with inotify). Its folder is then
 // kept, with mutations.txt, log.txt (sanitizer output, the stack of a stopped
 // case) and result.txt; other case folders are removed. --replay runs one
 // seed in the foreground (same --kinds as the run that found it), keeps its
@@ -117,13 +117,15 @@ std::string replay_command(const Options& o) {
 }
 
 void print_case(std::ostream& out, const CaseReport& r) {
-    const bool only_outside = r.verdict == Verdict::PASSED;
-    out << "seed " << r.seed << ": " << (only_outside ? "read outside the folder" : name(r.verdict)) << " after "
+    const char* what = r.verdict != Verdict::PASSED ? name(r.verdict)
+                       : r.read_outside              ? "read outside the folder"
+                                                     : "opened outside the folder, read nothing";
+    out << "seed " << r.seed << ": " << what << " after "
         << std::fixed << std::setprecision(1) << r.seconds << " s";
     if (!r.detail.empty()) out << " (" << r.detail << ")";
     out << "\n    mutations: " << describe(r.plan) << "\n";
     for (std::size_t i = 0; i < r.outside.size() && i < OUTSIDE_SHOWN; ++i)
-        out << "    opened outside the data folder: " << r.outside[i] << "\n";
+        out << "    outside the data folder: " << r.outside[i] << "\n";
     if (r.outside.size() > OUTSIDE_SHOWN) out << "    ... and " << r.outside.size() - OUTSIDE_SHOWN << " more\n";
     for (const auto& f : r.frames) out << "    at " << f << "\n";
     if (!r.folder.empty()) out << "    folder: " << r.folder.string() << "\n";
@@ -153,24 +155,27 @@ private:
 void Tally::print_outcomes(std::ostream& out) const {
     std::map<Verdict, std::size_t> verdicts;
     std::map<std::string, std::size_t> ends;
-    std::size_t outside = 0;
+    std::size_t read_outside = 0, opened_outside = 0;
     for (const auto& r : reports_) {
         ++verdicts[r.verdict];
         if (r.verdict == Verdict::PASSED) ++ends[r.end];
-        if (!r.outside.empty()) ++outside;
+        if (r.read_outside) ++read_outside;
+        if (!r.outside.empty() && !r.read_outside) ++opened_outside;
     }
     out << "Outcomes:\n";
     for (Verdict v : {Verdict::PASSED, Verdict::CRASH, Verdict::SANITIZER, Verdict::HANG, Verdict::MEMORY,
                       Verdict::EXCEPTION})
         out << "  " << std::left << std::setw(26) << name(v) << std::right << std::setw(6) << verdicts[v] << "\n";
-    out << "  " << std::left << std::setw(26) << "opened outside the folder" << std::right << std::setw(6) << outside
-        << "\n";
+    out << "  " << std::left << std::setw(26) << "read outside the folder" << std::right << std::setw(6)
+        << read_outside << "\n";
+    out << "  " << std::left << std::setw(26) << "opened outside, read not" << std::right << std::setw(6)
+        << opened_outside << "\n";
     out << "Passed cases ended:\n";
     for (const auto& [end, n] : ends) out << "  " << std::left << std::setw(26) << end << std::right << std::setw(6) << n << "\n";
 }
 
 void Tally::print_kinds(std::ostream& out) const {
-    out << "Per mutation kind (cases that hold it; of them crash / sanitizer / hang / memory / exception / outside):\n";
+    out << "Per mutation kind (cases that hold it; of them crash / sanitizer / hang / memory / exception / opened or read outside):\n";
     for (const auto& k : kind_table()) {
         std::size_t cases = 0;
         std::map<Verdict, std::size_t> v;
