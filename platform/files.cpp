@@ -142,11 +142,16 @@ int Files::check_opened(int fd, const fs::path& path) const {
 }
 
 OpenResult Files::open(std::string_view name) {
+    // No file has a longer name; looking at such a name part by part would
+    // take time that grows with the square of its parts.
+    if (name.size() >= PATH_MAX) return {-1, err::FILE_NOT_FOUND};
     const auto path = resolve(name);
     if (!path) return {-1, err::PERMISSION_DENIED};
-    // Only a regular file is opened: a pipe or a device is never touched.
+    // Only a regular file inside the root is opened: a pipe, a device or a
+    // file that a link leads to outside is never touched.
     std::error_code ec;
     if (!fs::is_regular_file(fs::status(*path, ec))) return {-1, refusal(*path)};
+    if (const fs::path real = fs::canonical(*path, ec); ec || !inside_root(real)) return {-1, refusal(*path)};
     // Without waiting, should the name have become a pipe or a device meanwhile.
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -84,7 +84,7 @@ std::int16_t lookup_glyph_number(System& sys, char character) {
 
 std::vector<std::int16_t> lookup_glyph_numbers(System& sys, const std::string& text) {
     Platform& p = sys.platform;
-    const std::string sign_alphabet = sys.model.alphabet_strings.get(p, 0);
+    const std::string& sign_alphabet = sys.model.alphabet_strings.get(p, 0);
     ByteMemo<std::int16_t> memo;
     std::vector<std::int16_t> glyphs;
     glyphs.reserve(text.size());

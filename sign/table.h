@@ -35,17 +35,18 @@ public:
 
     const Index& upper_bounds() const { return upper_; }
 
-    // Checked access, for one, two and three dimensions.
-    T get(Platform& p, double i, std::source_location where = std::source_location::current()) const
+    // Checked access, for one, two and three dimensions. A read gives the cell
+    // itself (the tables never move), so a long text is not copied.
+    const T& get(Platform& p, double i, std::source_location where = std::source_location::current()) const
         requires(N == 1) {
         return read(p, {i}, where);
     }
-    T get(Platform& p, double i, double j, std::source_location where = std::source_location::current()) const
+    const T& get(Platform& p, double i, double j, std::source_location where = std::source_location::current()) const
         requires(N == 2) {
         return read(p, {i, j}, where);
     }
-    T get(Platform& p, double i, double j, double k,
-          std::source_location where = std::source_location::current()) const
+    const T& get(Platform& p, double i, double j, double k,
+                 std::source_location where = std::source_location::current()) const
         requires(N == 3) {
         return read(p, {i, j, k}, where);
     }
@@ -98,7 +99,7 @@ private:
         return ok;
     }
 
-    T read(Platform& p, const std::array<double, N>& raw, std::source_location where) const {
+    const T& read(Platform& p, const std::array<double, N>& raw, std::source_location where) const {
         Index idx;
         if (!resolve(raw, idx)) p.report_error(err::SUBSCRIPT_OUT_OF_RANGE, where);
         return cells_[offset(idx)];

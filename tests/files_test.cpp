@@ -51,6 +51,11 @@ TEST(Files, OpenErrorsTellMissingFileFromMissingFolderAndRefuseEscapes) {
     EXPECT_EQ(f.open("/etc/passwd").error, err::PERMISSION_DENIED);
     EXPECT_EQ(f.open("\\etc\\passwd").error, err::PERMISSION_DENIED);
     EXPECT_EQ(f.open("C:\\x.lpx").error, err::PERMISSION_DENIED);
+    // Longer than any path: refused as it is, not looked at part by part
+    // (a name of 300 000 parts would take minutes).
+    std::string huge;
+    for (int i = 0; i < 300000; ++i) huge += "a\\";
+    EXPECT_EQ(f.open(huge).error, err::FILE_NOT_FOUND);
     EXPECT_EQ(f.open_count(), 0u);
 }
 
