@@ -195,24 +195,26 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto SIZING_TIME = std::chrono::milliseconds(10);
-constexpr int PASSES_PER_CLOCK_LOOK = 256;
+constexpr int PASSES_PER_BATCH = 4096;
 constexpr int PROBE_SPIN = 200;
 // The calibration runs for 18 to 19 steps of the time of day.
 constexpr double CALIBRATION_SECONDS = 18.5 / TIMER_TICKS_PER_SECOND;
 constexpr double LARGEST_CALIBRATION_COUNT = 16777216.0;
 
-// Runs `pass` in batches until SIZING_TIME has gone; the seconds one pass took.
+// Runs `pass` in batches until SIZING_TIME has gone; the seconds one pass
+// took in the quickest batch (a batch in which the thread was preempted or
+// interrupted counts for nothing).
 template <typename Pass>
 double seconds_per_pass(Pass&& pass) {
     const auto start = SteadyClock::now();
-    std::uint64_t passes = 0;
-    SteadyClock::time_point now;
-    do {
-        for (int i = 0; i < PASSES_PER_CLOCK_LOOK; ++i) pass();
-        passes += PASSES_PER_CLOCK_LOOK;
-        now = SteadyClock::now();
-    } while (now - start < SIZING_TIME);
-    return std::chrono::duration<double>(now - start).count() / static_cast<double>(passes);
+    auto quickest = SteadyClock::duration::max();
+    for (auto batch_start = start; batch_start - start < SIZING_TIME;) {
+        for (int i = 0; i < PASSES_PER_BATCH; ++i) pass();
+        const auto now = SteadyClock::now();
+        quickest = std::min(quickest, now - batch_start);
+        batch_start = now;
+    }
+    return std::chrono::duration<double>(quickest).count() / PASSES_PER_BATCH;
 }
 
 }  // namespace

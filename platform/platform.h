@@ -80,8 +80,8 @@ public:
     virtual void empty_poll() {}
     // Called by an empty key poll when the program has neither changed the
     // page nor paused since the previous empty poll: it is only waiting for
-    // a key or for the time of day, and may be held for a moment (about a
-    // millisecond) so that it does not spin.
+    // a key or for the time of day, and may be held for a moment (a
+    // millisecond or two, less when a key comes) so that it does not spin.
     virtual void idle_rest() {}
 };
 

@@ -14,6 +14,7 @@ bool TextGrid::locate(long row, long column) {
 }
 
 void TextGrid::clear() {
+    forget_shown_cells();
     for (auto& r : chars_) r.fill(' ');
     row_ = 1;
     column_ = 1;
@@ -52,6 +53,8 @@ long TextGrid::scrolls_of(std::string_view text, bool end_line) const {
 // end are drawn there all the same.
 void TextGrid::print(std::string_view text, bool end_line) {
     const Scrolling mode = scrolls_of(text, end_line) >= SCROLL_ROWS ? Scrolling::DEFERRED : Scrolling::DRAWN;
+    // Characters held without being drawn are not shown.
+    if (mode == Scrolling::DEFERRED) forget_shown_cells();
     if (!text.empty() && column_ != 1 && column_ + static_cast<long>(text.size()) - 1 > TEXT_COLUMNS) line_end(mode);
     std::size_t count = 0;
     for (char ch : text) {
@@ -87,6 +90,7 @@ void TextGrid::line_end(Scrolling mode) {
     std::copy(chars_.begin() + 1, chars_.begin() + SCROLL_ROWS, chars_.begin());
     chars_[SCROLL_ROWS - 1].fill(' ');
     row_ = SCROLL_ROWS;
+    forget_shown_cells();
 }
 
 // Every cell of rows 1..29 from the characters it holds; a blank paints its
@@ -112,7 +116,14 @@ static_assert(CELL_WIDTH == PIXELS_PER_WORD, "a cell row is one word of the page
 
 }  // namespace
 
+// A cell that the grid drew shows its character for as long as nothing else
+// changes the page: then drawing the same character again is skipped (a menu
+// printed over and over costs next to nothing). Any other change of the page
+// makes every cell unknown again, to be drawn in full.
 void TextGrid::draw_cell(int row, int column, std::uint8_t c) {
+    if (page_.version() != version_drawn_) forget_shown_cells();
+    std::uint64_t& shown = shown_[row - 1][column - 1];
+    if (shown == shown_stamp_ && chars_[row - 1][column - 1] == c) return;
     chars_[row - 1][column - 1] = c;
     const int x0 = (column - 1) * CELL_WIDTH;
     const int y0 = (row - 1) * CELL_HEIGHT;
@@ -120,6 +131,13 @@ void TextGrid::draw_cell(int row, int column, std::uint8_t c) {
     std::array<std::uint64_t, CELL_HEIGHT> pixels;
     for (int y = 0; y < CELL_HEIGHT; ++y) pixels[static_cast<std::size_t>(y)] = GLYPH_ROW_PIXELS[glyph[static_cast<std::size_t>(y)]];
     page_.set_eight_pixels(x0, y0, pixels.data(), CELL_HEIGHT);
+    shown = shown_stamp_;
+    version_drawn_ = page_.version();
+}
+
+void TextGrid::forget_shown_cells() {
+    ++shown_stamp_;
+    version_drawn_ = page_.version();
 }
 
 std::string TextGrid::row_text(int row) const {

@@ -59,6 +59,7 @@ private:
     void put_char(std::uint8_t c, Scrolling mode);
     void draw_scroll_rows();
     void draw_cell(int row, int column, std::uint8_t c);
+    void forget_shown_cells();
 
     static constexpr std::size_t STEP_CHARACTERS = 4096;
 
@@ -67,6 +68,11 @@ private:
     int row_ = 1;
     int column_ = 1;
     std::array<std::array<std::uint8_t, TEXT_COLUMNS>, TEXT_ROWS> chars_{};
+    // A cell whose entry equals shown_stamp_ shows its character on the page,
+    // as long as the page's version is still version_drawn_.
+    std::array<std::array<std::uint64_t, TEXT_COLUMNS>, TEXT_ROWS> shown_{};
+    std::uint64_t shown_stamp_ = 1;
+    std::uint64_t version_drawn_ = 0;
 };
 
 }  // namespace signsim

@@ -16,7 +16,12 @@
 
 namespace signsim::window {
 
-inline constexpr std::chrono::microseconds IDLE_REST{1000};
+// The longest rest of an idle program at one empty key poll. A key, an end or
+// a suspension ends it at once, so it delays nothing but the end of a page
+// time (by at most this, against the time of day's 55 ms steps); each rest
+// costs a wake-up, so fewer of them keep the idle process at a few per cent
+// of a core.
+inline constexpr std::chrono::microseconds IDLE_REST{2000};
 
 struct DialogRequest {
     DialogKind kind;

@@ -62,12 +62,13 @@ struct Run {
         }
         if (state == State::DRAWING || state == State::PAGE_WAIT) {
             // The first programmed service, direction 1: the exterior sign
-            // takes about two seconds to draw, then the interior sign.
-            for (const char* key : {"j", "Return", "1"}) {
-                type_into(main, key);
-                std::this_thread::sleep_for(200ms);
-            }
-            std::this_thread::sleep_for(state == State::DRAWING ? 300ms : 4500ms);
+            // takes about two seconds to draw, then the interior sign; the
+            // page wait begins once the service menu is printed after them.
+            for (const char* key : {"j", "Return", "1"}) type_into(main, key);
+            if (state == State::DRAWING) std::this_thread::sleep_for(300ms);
+            if (state == State::PAGE_WAIT)
+                expect_screen(x, *child, main, headless_page(tool, folder, "j<Enter>1"), folder,
+                              PageRegion::OUTSIDE_INTERIOR_SIGN, "the service in its page wait");
         }
         require(!child->ended(), std::string("the process ended before it was ") + name_of(state));
     }

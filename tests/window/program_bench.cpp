@@ -75,8 +75,11 @@ double idle_share(X& x, const fs::path& signsim, const fs::path& tool, bool serv
     const Window w = main_window(x, child);
     expect_screen(x, child, w, menu, folder);
     if (service) {
+        // Both signs drawn and the service menu printed (the interior sign
+        // shows the time of day, unlike the headless page).
         for (const char* key : {"j", "Return", "1"}) type_into(w, key);
-        std::this_thread::sleep_for(4s);  // both signs drawn
+        expect_screen(x, child, w, headless_page(tool, folder, "j<Enter>1"), folder,
+                      PageRegion::OUTSIDE_INTERIOR_SIGN, "the service");
     }
     const double share = processor_share(child.pid(), std::chrono::seconds(seconds));
     x.request_close(w);
