@@ -11,12 +11,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "console/service_state.h"
+#include "console/service_display.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "sign/loader.h"
 #include "sign/model.h"
-#include "sign/renderers.h"
+#include "sign/destination.h"
+#include "sign/interior_text.h"
 #include "sign/system.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cfenv>
 #include <string>
 
+#include "console/screen_lines.h"
 #include "console/service_display.h"
 #include "console/test_runner.h"
-#include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "sign/drawing.h"
 #include "sign/loader.h"
@@ -48,15 +48,14 @@ void run_main_loop(System& sys) {
     std::string& key = sys.model.menu_key;
     const std::string loading_erase(loading_message().size(), ' ');
     for (;;) {
-        if (key == "1" || key == "2" || key == "3") draw_blank_signs(sys);
+        // The pass after a test wipes both signs.
+        if (test_started_by(key) != nullptr) draw_blank_signs(sys);
         p.locate_cursor(LOADING_ROW, LOADING_COLUMN);
         p.print_string(loading_erase, true);
         print_menu(p);
         key = p.poll_key();
         if (key == "0") p.finish_program();
-        if (key == "1") run_test_sequence(sys, "hwteszt.lpx");
-        if (key == "2") run_test_sequence(sys, "hwtesz2.lpx");
-        if (key == "3") run_test_sequence(sys, "kepteszt.lpx");
+        if (const TestKind* test = test_started_by(key)) run_test_sequence(sys, test->exterior_list);
         if (key == "j") run_service_display(sys);
     }
 }

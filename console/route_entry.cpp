@@ -2,14 +2,15 @@
 // the programme with the arrow keys, the number is looked up in the programme,
 // and then either a destination is chosen and both route files are read, or
 // the service display goes on in free mode with the number alone.
+#include "console/route_entry.h"
+
 #include <string>
 
-#include "console/service_state.h"
 #include "console/screen_lines.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "sign/alphabet.h"
 #include "sign/numeric.h"
-#include "sign/renderers.h"
 #include "sign/system.h"
 
 namespace signsim {

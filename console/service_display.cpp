@@ -6,14 +6,17 @@
 
 #include <string>
 
-#include "console/service_state.h"
-#include "console/test_runner.h"
+#include "console/route_entry.h"
 #include "console/screen_lines.h"
+#include "console/test_runner.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "sign/alphabet.h"
+#include "sign/destination.h"
 #include "sign/drawing.h"
+#include "sign/interior_text.h"
 #include "sign/numeric.h"
-#include "sign/renderers.h"
+#include "sign/route_number.h"
 #include "sign/system.h"
 
 namespace signsim {
@@ -80,16 +83,8 @@ bool apply_service_key(System& sys, ServiceDisplayState& st) {
         draw_blank_signs(sys);
         return true;
     }
-    if (key == "1") {
-        run_test_from_menu(sys, st, "hwteszt.lpx");
-        return true;
-    }
-    if (key == "2") {
-        run_test_from_menu(sys, st, "hwtesz2.lpx");
-        return true;
-    }
-    if (key == "3") {
-        run_test_from_menu(sys, st, "kepteszt.lpx");
+    if (const TestKind* test = test_started_by(key)) {
+        run_test_from_menu(sys, st, test->exterior_list);
         return true;
     }
     if (key == "c") {

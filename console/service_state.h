@@ -5,12 +5,9 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 
 namespace signsim {
-
-struct System;
 
 // The copies of fields 2 to 7 of the matched programme entry, indexed as the
 // entry's fields are (2 to 7).
@@ -48,26 +45,5 @@ struct ServiceDisplayState {
     std::string service_key;
     std::string sign_route_number;
 };
-
-// Called once per pass of the service loop, after both signs are drawn and the
-// menu is printed, just before the page wait (for tests and tools), with
-// whether this pass drew the exterior sign.
-using ServicePassObserver = std::function<void(const ServiceDisplayState&, bool exterior_drawn_now)>;
-
-// Route entry and service choice: the entry screen, editing and browsing, the
-// programme search and then either the destination choice with the reading of
-// both route files, or free mode.
-void run_route_entry(System& sys, ServiceDisplayState& state);
-
-// Reads the stops of direction index `direction` from "jarat\<name>.lpx" into
-// route_stop_texts and sets the direction's stop count.
-void read_route_file(System& sys, ServiceDisplayState& state, int direction, const std::string& name);
-
-// The service loop over one chosen service (or free mode). Returns true when
-// the operator asked for another route number ("j"), false after "0".
-bool run_service_loop(System& sys, ServiceDisplayState& state, const ServicePassObserver& observer = {});
-
-// The whole service display on a state that the caller owns.
-void run_service_display(System& sys, ServiceDisplayState& state, const ServicePassObserver& observer = {});
 
 }  // namespace signsim

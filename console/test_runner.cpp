@@ -17,23 +17,17 @@ constexpr std::size_t LOADING_ERASE_WIDTH = 25;
 constexpr std::size_t STOP_MENU_WIDTH = 54;
 constexpr int STOP_MENU_BLANK_LINES = 9;
 
-struct TestKind {
-    const char* exterior_list;
-    const char* title;  // UTF-8, shown in code page 437
-    const char* interior_list;
-};
-
-constexpr TestKind TESTS[] = {
-    {"hwteszt.lpx", "HW-teszt 1", "hwteszb.lpx"},
-    {"hwtesz2.lpx", "HW-teszt 2", "hwtesz2b.lpx"},
-    {"kepteszt.lpx", "Kép-teszt", "kepteszb.lpx"},
-};
-
 }  // namespace
+
+const TestKind* test_started_by(std::string_view key) {
+    for (const TestKind& t : TEST_KINDS)
+        if (key == t.key) return &t;
+    return nullptr;
+}
 
 void run_test_sequence(System& sys, const std::string& exterior_list_name) {
     const TestKind* test = nullptr;
-    for (const TestKind& t : TESTS) {
+    for (const TestKind& t : TEST_KINDS) {
         if (exterior_list_name == t.exterior_list) test = &t;
     }
     // A list the menus do not offer has no interior list and no title.

@@ -3,10 +3,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace signsim {
 
 struct System;
+
+// The three tests, each started by its key from the main menu and from the
+// service menu.
+struct TestKind {
+    const char* key;
+    const char* exterior_list;
+    const char* title;  // UTF-8, shown in code page 437
+    const char* interior_list;
+};
+inline constexpr TestKind TEST_KINDS[] = {
+    {"1", "hwteszt.lpx", "HW-teszt 1", "hwteszb.lpx"},
+    {"2", "hwtesz2.lpx", "HW-teszt 2", "hwtesz2b.lpx"},
+    {"3", "kepteszt.lpx", "Kép-teszt", "kepteszb.lpx"},
+};
+// The test that a menu key starts; nullptr for any other key.
+const TestKind* test_started_by(std::string_view key);
 
 // The last step a test plays when the operator never stops it.
 inline constexpr std::int32_t TEST_STEP_LIMIT = 2000000000;

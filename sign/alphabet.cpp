@@ -1,9 +1,10 @@
 // The alphabet translation between the file, sign and screen forms of a text,
 // and the glyph number of a character of the sign alphabet.
+#include "sign/alphabet.h"
+
 #include <array>
 #include <cstddef>
 
-#include "sign/renderers.h"
 #include "sign/system.h"
 
 namespace signsim {

@@ -1,9 +1,12 @@
 // The exterior destination: one or two lines in the largest text font that
 // fits the destination area, centred; a line too wide even in font_4x7 is cut
 // from its end in the caller's text.
+#include "sign/destination.h"
+
 #include <string_view>
 
-#include "sign/renderers.h"
+#include "sign/alphabet.h"
+#include "sign/glyphs.h"
 #include "sign/system.h"
 
 namespace signsim {

@@ -1,6 +1,8 @@
 // Glyph helpers shared by the renderers: the width measure of a text, the cut
 // of a text to a width, the text fonts by index and the copy of a glyph.
-#include "sign/renderers.h"
+#include "sign/glyphs.h"
+
+#include "sign/alphabet.h"
 #include "sign/system.h"
 
 namespace signsim {

@@ -1,9 +1,12 @@
 // The interior sign's stop text: a text of the current stop in the sign
 // alphabet, in the largest 7-row font that fits the 96 columns, centred, and
 // cut from its end when even font_4x7 is too wide.
+#include "sign/interior_text.h"
+
 #include <array>
 
-#include "sign/renderers.h"
+#include "sign/alphabet.h"
+#include "sign/glyphs.h"
 #include "sign/system.h"
 
 namespace signsim {

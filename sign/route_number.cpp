@@ -1,6 +1,9 @@
+#include "sign/route_number.h"
+
 #include <array>
 
-#include "sign/renderers.h"
+#include "sign/alphabet.h"
+#include "sign/glyphs.h"
 #include "sign/system.h"
 
 namespace signsim {

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "sign/alphabet.h"
+#include "sign/destination.h"
+#include "sign/glyphs.h"
+#include "sign/interior_text.h"
 #include "support/render_fixture.h"
 
 namespace signsim {

@@ -3,6 +3,8 @@
 #include <array>
 #include <sstream>
 
+#include "sign/destination.h"
+#include "sign/glyphs.h"
 #include "support/render_fixture.h"
 
 namespace signsim {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "sign/glyphs.h"
+#include "sign/interior_text.h"
 #include "support/render_fixture.h"
 
 namespace signsim {

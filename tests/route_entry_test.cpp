@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/service_state.h"
+#include "console/route_entry.h"
 #include "platform/cp437.h"
 #include "support/console_script.h"
 

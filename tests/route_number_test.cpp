@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sign/route_number.h"
 #include "support/render_fixture.h"
 
 namespace signsim {

@@ -6,7 +6,7 @@
 #include "console/service_display.h"
 #include "console/service_state.h"
 #include "platform/cp437.h"
-#include "sign/renderers.h"
+#include "sign/interior_text.h"
 #include "support/console_script.h"
 
 namespace signsim {

@@ -7,7 +7,9 @@
 #include "console/main_menu.h"
 #include "sign/drawing.h"
 #include "sign/loader.h"
-#include "sign/renderers.h"
+#include "sign/alphabet.h"
+#include "sign/route_number.h"
+#include "sign/destination.h"
 #include "sign/system.h"
 #include "support/golden.h"
 

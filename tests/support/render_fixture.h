@@ -10,7 +10,6 @@
 
 #include "platform/headless.h"
 #include "sign/model.h"
-#include "sign/renderers.h"
 #include "sign/system.h"
 
 namespace signsim::testing {

@@ -1,8 +1,8 @@
-// The renderers: they turn route numbers, destinations, stop texts and the
-// time of day into the signs' pictures (exterior_frame, interior_frame), and
-// the alphabet translation between the file, sign and screen forms of a text.
+// Glyphs of the text fonts: measuring a text, cutting it to a width, and
+// copying a glyph into a sign's picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,18 +14,6 @@ namespace signsim {
 
 struct System;
 struct SignModel;
-
-// File alphabet to sign alphabet, and sign alphabet to screen alphabet. Each
-// character is compared with alphabet positions 2..38 in turn, with no early
-// exit, so a replaced character may be replaced again at a later position.
-std::string translate_to_sign_alphabet(System& sys, const std::string& text);
-std::string translate_to_screen_alphabet(System& sys, const std::string& text);
-
-// The glyph (1..70) of a character of the sign alphabet: the last of
-// positions 2..71 that holds it, minus one; 0 when none does.
-std::int16_t lookup_glyph_number(System& sys, char character);
-// The glyph number of every character of a text, in order.
-std::vector<std::int16_t> lookup_glyph_numbers(System& sys, const std::string& text);
 
 // Width in columns of a text in text font `font_index`: its glyph widths plus
 // one gap between each two neighbours; an empty text measures -1.
@@ -55,12 +43,5 @@ const CellTable3& text_font(const SignModel& model, int font_index);
 // a column outside either table reports error 9 for that cell.
 void copy_glyph(System& sys, CellTable2& frame, const CellTable3& font, double glyph, double x, double columns,
                 double first_row, double rows, double font_row_offset);
-
-// Normalises `route_number` in place and renders it (with the clock) on both signs.
-void render_route_number(System& sys, std::string& route_number);
-// Renders one or two destination lines; a line that does not fit is shortened in place.
-void render_exterior_destination(System& sys, std::string& line_1, std::string& line_2);
-// Renders text `field` of stop `stop` of direction `direction` on the interior sign.
-void render_interior_text(System& sys, const float& direction, const float& stop, const float& field);
 
 }  // namespace signsim
