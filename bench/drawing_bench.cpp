@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/drawing.h"
 #include "sign/model.h"
 #include "sign/system.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/field_reader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/loader.h"
 #include "sign/model.h"
 #include "sign/system.h"

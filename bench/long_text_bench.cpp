@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "console/service_display.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "platform/keys.h"
 #include "sign/loader.h"
 #include "sign/model.h"

@@ -34,7 +34,7 @@ echo "Building $out/field_reader_fuzz"
     -I"$root" \
     "$root/tests/fuzz/field_reader_fuzz.cpp" \
     "$root/sign/field_reader.cpp" "$root/sign/numeric.cpp" \
-    $(ls "$root"/platform/*.cpp) \
+    $(ls "$root"/platform/*.cpp) "$root/tests/host/headless.cpp" \
     -o "$out/field_reader_fuzz"
 
 cd "$out"

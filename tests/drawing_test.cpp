@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/dot_order.h"
 #include "sign/drawing.h"
 #include "sign/model.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/field_reader.h"
 #include "support/fixture.h"
 

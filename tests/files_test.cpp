@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "support/fixture.h"
 
 namespace signsim {

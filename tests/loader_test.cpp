@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/loader.h"
 #include "sign/model.h"
 #include "sign/system.h"

@@ -2,7 +2,7 @@
 
 #include "console/main_menu.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/system.h"
 #include "support/fixture.h"
 #include "support/golden.h"

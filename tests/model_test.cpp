@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 
 namespace signsim {

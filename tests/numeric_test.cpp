@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/numeric.h"
 
 namespace signsim {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "support/fixture.h"
 
 namespace signsim {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 #include "sign/test_pictures.h"

@@ -5,7 +5,7 @@
 
 #include "console/test_runner.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 #include "support/fixture.h"

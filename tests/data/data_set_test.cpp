@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/loader.h"
 #include "sign/model.h"
 #include "sign/alphabet.h"

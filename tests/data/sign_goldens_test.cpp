@@ -3,7 +3,7 @@
 // destination and an express route number with the clock page.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "console/main_menu.h"
 #include "sign/drawing.h"
 #include "sign/loader.h"

@@ -30,7 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/field_reader.h"
 
 namespace {

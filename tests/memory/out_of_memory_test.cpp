@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/main_menu.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 #include "support/fixture.h"

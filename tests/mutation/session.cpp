@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "console/main_menu.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "platform/keys.h"
 
 namespace signsim::mutation {

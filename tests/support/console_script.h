@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 #include "support/fixture.h"

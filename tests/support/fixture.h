@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "sign/model.h"
 #include "sign/system.h"
 

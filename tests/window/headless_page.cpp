@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/main_menu.h"
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 #include "platform/keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "tests/host/headless.h"
 
 #include <cstdlib>
 
