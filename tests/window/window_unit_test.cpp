@@ -9,6 +9,11 @@
 #include "platform/window/key_map.h"
 #include "platform/window/layout.h"
 #include "platform/window/window_host.h"
+#include "platform/window/x_watch.h"
+
+// After the test framework: X.h defines names (None) that it uses.
+#include <X11/X.h>
+#include <X11/keysym.h>
 
 namespace signsim::window {
 namespace {
@@ -46,6 +51,48 @@ TEST(WindowKeys, CursorAndFunctionKeysArriveAsScanCodes) {
     EXPECT_EQ(key_text_for_special(GLUT_KEY_UP), KEY_UP);
     EXPECT_EQ(key_text_for_special(GLUT_KEY_SHIFT_L), "");
     EXPECT_EQ(key_text_for_special(GLUT_KEY_NUM_LOCK), "");
+}
+
+TEST(WindowKeys, CtrlBreakInBothFormsEndsAndPauseAloneSuspends) {
+    const struct {
+        unsigned long keysym;
+        unsigned int state;
+        WatchedKey want;
+    } cases[] = {
+        {XK_Pause, ControlMask, WatchedKey::BREAK},               // a keyboard map without Break
+        {XK_Break, ControlMask, WatchedKey::BREAK},               // the PC map: Control turns Pause into Break
+        {XK_Break, ControlMask | ShiftMask, WatchedKey::BREAK},
+        {XK_Pause, 0, WatchedKey::PAUSE},
+        {XK_Pause, ShiftMask | Mod2Mask, WatchedKey::PAUSE},      // Num Lock on
+        {XK_Break, 0, WatchedKey::NONE},
+        {XK_c, ControlMask, WatchedKey::NONE},
+        {XK_Escape, 0, WatchedKey::NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(watched_key(c.keysym, c.state), c.want) << std::hex << c.keysym << " state " << c.state;
+}
+
+// The dialog's picture: the text on the face colour, the buttons framed in
+// black, the default one with a frame of two pixels.
+TEST(WindowDialog, PictureShowsTheTextAndFramedButtons) {
+    const DialogLayout layout = layout_dialog(DialogKind::YES_NO, "Line: 1 (in main module)\nFile not found\nContinue?");
+    const std::vector<std::uint8_t> rgb = paint_dialog(layout);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(layout.width) * layout.height * 3);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * layout.width + x) * 3;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    EXPECT_EQ(at(0, 0), 0xAAAAAA);
+    int black_in_text = 0;
+    for (int y = DIALOG_MARGIN; y < DIALOG_MARGIN + 3 * DIALOG_LINE_HEIGHT; ++y)
+        for (int x = DIALOG_MARGIN; x < layout.width - DIALOG_MARGIN; ++x) black_in_text += at(x, y) == 0;
+    EXPECT_GT(black_in_text, 100);
+    const Rect yes = layout.buttons[0].box, no = layout.buttons[1].box;
+    EXPECT_EQ(at(yes.x, yes.y), 0);
+    EXPECT_EQ(at(yes.x + 1, yes.y + 1), 0);
+    EXPECT_EQ(at(yes.x + 2, yes.y + 2), 0xFFFFFF);
+    EXPECT_EQ(at(no.x, no.y), 0);
+    EXPECT_EQ(at(no.x + 1, no.y + 1), 0xFFFFFF);
 }
 
 TEST(WindowLayout, ImageKeepsFourToThreeWithBlackBars) {
