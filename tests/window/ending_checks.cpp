@@ -107,33 +107,31 @@ void press_ctrl_break(X& x, Window target) {
     x.press_keys({XK_Control_L, XK_Pause});
 }
 
+// In every state, `end` must end the process with `code` within END_LIMIT.
+int end_in_every_state(X& x, const fs::path& signsim, const fs::path& tool, const std::string& what, int code,
+                       const std::function<void(const Run&)>& end) {
+    for (State state : EVERY_STATE) {
+        Run run(x, signsim, tool, state);
+        end(run);
+        expect_end(*run.child, what + " " + name_of(state), code);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int check_break(X& x, const fs::path& signsim, const fs::path& tool) {
-    for (State state : EVERY_STATE) {
-        Run run(x, signsim, tool, state);
-        press_ctrl_break(x, run.target);
-        expect_end(*run.child, std::string("Ctrl+Break ") + name_of(state), 0);
-    }
-    return 0;
+    return end_in_every_state(x, signsim, tool, "Ctrl+Break", 0, [&](const Run& run) { press_ctrl_break(x, run.target); });
 }
 
 int check_x_destroy(X& x, const fs::path& signsim, const fs::path& tool) {
-    for (State state : EVERY_STATE) {
-        Run run(x, signsim, tool, state);
-        x.destroy(run.main);
-        expect_end(*run.child, std::string("the main window destroyed ") + name_of(state), 0);
-    }
-    return 0;
+    return end_in_every_state(x, signsim, tool, "the main window destroyed", 0,
+                              [&](const Run& run) { x.destroy(run.main); });
 }
 
 int check_x_kill(X& x, const fs::path& signsim, const fs::path& tool) {
-    for (State state : EVERY_STATE) {
-        Run run(x, signsim, tool, state);
-        x.kill_client(run.main);
-        expect_end(*run.child, std::string("the window's connection killed ") + name_of(state), ENDED_BY_ERROR);
-    }
-    return 0;
+    return end_in_every_state(x, signsim, tool, "the window's connection killed", ENDED_BY_ERROR,
+                              [&](const Run& run) { x.kill_client(run.main); });
 }
 
 int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
