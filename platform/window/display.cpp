@@ -4,10 +4,12 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +43,7 @@ struct WindowState {
     std::atomic<bool> closing{false};
     // The X ids of the main window and of the open dialog's window.
     unsigned long main_x_window = 0;
+    int connection = -1;  // the file descriptor of freeglut's X connection
     unsigned long dialog_x_window = 0;
     // Set by the X watch's thread: the main window must close, and the X id
     // of a window that another client destroyed.
@@ -342,6 +345,13 @@ void freeglut_failed(const char* format, va_list arguments) {
     exit_without_destructors();
 }
 
+// Whether the server has closed the window thread's connection (looked at
+// without reading from it).
+bool connection_closed(int connection) {
+    pollfd fd{connection, POLLRDHUP, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // Pause, Ctrl+Break and windows destroyed from outside, seen on a second
 // connection (freeglut reports none of them).
 void start_x_watch() {
@@ -353,10 +363,15 @@ void start_x_watch() {
                 the_window->close_asked.store(true);
             },
         .on_pause = [] { the_window->host.platform().request_suspend(); },
-        // Left to the window thread's next tick: when the window went with
-        // the connection that made it, that thread finds the connection lost
-        // first, and the process ends as it must then.
-        .on_window_gone = [](unsigned long x_window) { the_window->gone_window.store(x_window); },
+        // A window that went with the connection that made it (the client
+        // killed, the server gone): the connection is lost, whichever thread
+        // sees it first. Otherwise the window thread's next tick closes.
+        .on_window_gone =
+            [](unsigned long x_window) {
+                if (x_window == the_window->main_x_window && connection_closed(the_window->connection))
+                    connection_lost(nullptr);
+                the_window->gone_window.store(x_window);
+            },
     });
     if (watching) watch_window(d.main_x_window);
 }
@@ -380,6 +395,9 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
         run_program(host.platform(), logic);
     }).detach();
 
+    // A write to a connection that the server has closed must fail as an I/O
+    // error (and end the process through connection_lost), not kill it.
+    std::signal(SIGPIPE, SIG_IGN);
     XInitThreads();
     glutInitErrorFunc(freeglut_failed);
     glutInit(&argc, argv);
@@ -390,6 +408,7 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
     d.main_window = glutCreateWindow("Untitled");
     d.main_x_window = glXGetCurrentDrawable();
+    d.connection = ConnectionNumber(glXGetCurrentDisplay());
     start_x_watch();
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
