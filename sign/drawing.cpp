@@ -19,7 +19,27 @@ namespace {
 // The pause after each dot: delay_loop_count + 1 passes.
 std::int64_t dot_pause(const SignModel& m) { return std::int64_t{m.delay_loop_count} + 1; }
 
-bool row_order(const SignModel& m) { return m.wipe_order == WIPE_ORDER_ROWS; }
+// The order of the drawings: row by row when wipe_order says so, column by
+// column for any other value.
+DotOrder drawing_order(const SignModel& m) { return m.wipe_order == WIPE_ORDER_ROWS ? DotOrder::ROWS : DotOrder::COLUMNS; }
+
+// Both signs blank, the exterior sign first, each in `order`; after_dot()
+// follows every dot.
+template <typename AfterDot>
+void draw_blank(System& sys, DotOrder order, AfterDot after_dot) {
+    Platform& p = sys.platform;
+    const SignModel& m = sys.model;
+    visit_exterior_dots(m.destination_modules, order, [&](double column, double row, long x, long y) {
+        fill_dot_box(p, x, y,
+                     blank_dot_colour(m.exterior_fault_mask.get(p, column, row),
+                                      m.exterior_dot_colours.get(p, column, row), m.unlit_colour));
+        after_dot();
+    });
+    visit_interior_dots(order, [&](double column, double row, long x, long y) {
+        fill_dot_box(p, x, y, blank_dot_colour(m.interior_fault_mask.get(p, column, row), m.lit_colour, m.unlit_colour));
+        after_dot();
+    });
+}
 
 }  // namespace
 
@@ -27,7 +47,7 @@ void draw_exterior_sign(System& sys) {
     Platform& p = sys.platform;
     const SignModel& m = sys.model;
     const std::int64_t pause = dot_pause(m);
-    visit_exterior_dots(m.destination_modules, row_order(m), [&](double column, double row, long x, long y) {
+    visit_exterior_dots(m.destination_modules, drawing_order(m), [&](double column, double row, long x, long y) {
         const std::int16_t colour =
             dot_state_colour(m.exterior_frame.get(p, column, row), m.exterior_fault_mask.get(p, column, row),
                              m.exterior_dot_colours.get(p, column, row), m.unlit_colour);
@@ -40,7 +60,7 @@ void draw_interior_sign(System& sys) {
     Platform& p = sys.platform;
     const SignModel& m = sys.model;
     const std::int64_t pause = dot_pause(m);
-    visit_interior_dots(row_order(m), [&](double column, double row, long x, long y) {
+    visit_interior_dots(drawing_order(m), [&](double column, double row, long x, long y) {
         const std::int16_t colour =
             dot_state_colour(m.interior_frame.get(p, column, row), m.interior_fault_mask.get(p, column, row),
                              m.lit_colour, m.unlit_colour);
@@ -50,20 +70,12 @@ void draw_interior_sign(System& sys) {
 }
 
 void draw_blank_signs(System& sys) {
-    Platform& p = sys.platform;
-    const SignModel& m = sys.model;
-    const std::int64_t pause = dot_pause(m);
-    const bool rows = row_order(m);
-    visit_exterior_dots(m.destination_modules, rows, [&](double column, double row, long x, long y) {
-        fill_dot_box(p, x, y,
-                     blank_dot_colour(m.exterior_fault_mask.get(p, column, row),
-                                      m.exterior_dot_colours.get(p, column, row), m.unlit_colour));
-        busy_wait(p, pause);
-    });
-    visit_interior_dots(rows, [&](double column, double row, long x, long y) {
-        fill_dot_box(p, x, y, blank_dot_colour(m.interior_fault_mask.get(p, column, row), m.lit_colour, m.unlit_colour));
-        busy_wait(p, pause);
-    });
+    const std::int64_t pause = dot_pause(sys.model);
+    draw_blank(sys, drawing_order(sys.model), [&] { busy_wait(sys.platform, pause); });
+}
+
+void draw_blank_signs_at_once(System& sys, DotOrder order) {
+    draw_blank(sys, order, [] {});
 }
 
 }  // namespace signsim

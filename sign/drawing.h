@@ -8,6 +8,7 @@ namespace signsim {
 
 class Platform;
 struct System;
+enum class DotOrder;
 
 // The busy-wait pause: `passes` passes of an empty counting loop (none when
 // `passes` is below 1). Every pass really runs; each is one platform pause
@@ -18,5 +19,8 @@ void busy_wait(Platform& platform, std::int64_t passes);
 void draw_exterior_sign(System& sys);
 void draw_interior_sign(System& sys);
 void draw_blank_signs(System& sys);
+// Both signs in their blank state, the exterior sign first, each in `order`,
+// with no pause at all (the blank drawing at the end of start-up).
+void draw_blank_signs_at_once(System& sys, DotOrder order);
 
 }  // namespace signsim

@@ -58,18 +58,9 @@ float measure_text_width(System& sys, int font_index, const std::string& text) {
 }
 
 const CellTable3& text_font(const SignModel& model, int font_index) {
-    switch (font_index) {
-        case FONT_7X12:
-            return model.font_7x12;
-        case FONT_7X9:
-            return model.font_7x9;
-        case FONT_7X7:
-            return model.font_7x7;
-        case FONT_5X7:
-            return model.font_5x7;
-        default:
-            return model.font_4x7;
-    }
+    // Any other index gives the narrowest font.
+    if (font_index < FONT_4X7 || font_index > FONT_7X12) font_index = FONT_4X7;
+    return model.*FONT_SHAPES[static_cast<std::size_t>(font_index)].table;
 }
 
 void copy_glyph(System& sys, CellTable2& frame, const CellTable3& font, double glyph, double x, double columns,

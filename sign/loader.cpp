@@ -5,6 +5,8 @@
 #include <source_location>
 #include <string>
 
+#include "sign/dot_order.h"
+#include "sign/drawing.h"
 #include "sign/numeric.h"
 #include "sign/system.h"
 
@@ -49,9 +51,12 @@ void read_text_cell(System& sys, TextTable2& table, double i, double j, Where wh
 
 // One glyph font: glyphs 0-70, each its rows from the top, each row its
 // columns from the left.
-void read_font(System& sys, CellTable3& font, const char* path, float rows, float columns) {
+void read_font(System& sys, const FontShape& shape) {
     FieldReader& r = sys.reader;
-    r.file_open(path);
+    CellTable3& font = sys.model.*shape.table;
+    const auto rows = static_cast<float>(shape.rows);
+    const auto columns = static_cast<float>(shape.columns);
+    r.file_open(shape.file);
     for (float glyph = 0; glyph < GLYPH_COUNT; glyph += 1) {
         for (float row = 0; row < rows; row += 1) {
             for (float column = 0; column < columns; column += 1) read_cell(sys, font, glyph, column, row);
@@ -70,8 +75,6 @@ void read_scan_order(System& sys, CellTable2& table, const char* path, float dot
     }
     r.file_close();
 }
-
-long screen_position(double value) { return static_cast<long>(round_half_even(value)); }
 
 }  // namespace
 
@@ -145,15 +148,7 @@ void read_glyph_widths(System& sys) {
 }
 
 void read_fonts(System& sys) {
-    SignModel& m = sys.model;
-    read_font(sys, m.font_4x7, "fontok\\4x7.lpx", 7, 6);
-    read_font(sys, m.font_5x7, "fontok\\5x7.lpx", 7, 6);
-    read_font(sys, m.font_7x7, "fontok\\7x7.lpx", 7, 8);
-    read_font(sys, m.font_7x9, "fontok\\7x9.lpx", 12, 8);
-    read_font(sys, m.font_7x12, "fontok\\7x12.lpx", 14, 8);
-    read_font(sys, m.route_number_font_2, "fontok\\szam2.lpx", 12, 14);
-    read_font(sys, m.route_number_font_3, "fontok\\szam3.lpx", 12, 9);
-    read_font(sys, m.route_number_font_4, "fontok\\szam4.lpx", 12, 7);
+    for (const FontShape& shape : FONT_SHAPES) read_font(sys, shape);
 }
 
 void read_scan_orders(System& sys) {
@@ -243,30 +238,8 @@ void read_colour_map(System& sys, float second_lit_colour) {
 }
 
 void draw_blank_at_start(System& sys) {
-    Platform& p = sys.platform;
-    const SignModel& m = sys.model;
-    const double modules = m.destination_modules;
-    const double left = EXTERIOR_LEFT_BASE - EXTERIOR_LEFT_PER_MODULE * modules;
     // The route-number field and the destination area in one run per row.
-    for (float y = EXTERIOR_TOP; y <= EXTERIOR_TOP + DOT_PITCH * (EXTERIOR_ROWS - 1); y += DOT_PITCH) {
-        for (float x = 0; x <= 80 * modules + 155; x += DOT_PITCH) {
-            const double column = x / DOT_PITCH;
-            const double row = (y - EXTERIOR_TOP) / DOT_PITCH;
-            const std::int16_t fault = m.exterior_fault_mask.get(p, column, row);
-            const std::int16_t colour =
-                fault == FAULT_STUCK_LIT ? m.exterior_dot_colours.get(p, column, row) : m.unlit_colour;
-            fill_dot_box(p, screen_position(x + left), screen_position(y), colour);
-        }
-    }
-    for (float y = INTERIOR_TOP; y <= INTERIOR_TOP + DOT_PITCH * (INTERIOR_ROWS - 1); y += DOT_PITCH) {
-        for (float x = INTERIOR_LEFT; x <= INTERIOR_LEFT + DOT_PITCH * (INTERIOR_COLUMNS - 1); x += DOT_PITCH) {
-            const double column = (x - INTERIOR_LEFT) / DOT_PITCH;
-            const double row = (y - INTERIOR_TOP) / DOT_PITCH;
-            const std::int16_t fault = m.interior_fault_mask.get(p, column, row);
-            const std::int16_t colour = fault == FAULT_STUCK_LIT ? m.lit_colour : m.unlit_colour;
-            fill_dot_box(p, screen_position(x), screen_position(y), colour);
-        }
-    }
+    draw_blank_signs_at_once(sys, DotOrder::WHOLE_ROWS);
 }
 
 }  // namespace signsim

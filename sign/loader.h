@@ -52,7 +52,8 @@ void bound_destination_modules(SignModel& model);
 void read_programme(System& sys, const std::string& programme_name);
 // "szin.lpx": the lit colour of every exterior dot.
 void read_colour_map(System& sys, float second_lit_colour);
-// Both signs in their blank state, row by row, with no pause.
+// Both signs in their blank state, row by row (each exterior row in one run
+// from column 0), with no pause.
 void draw_blank_at_start(System& sys);
 
 }  // namespace signsim

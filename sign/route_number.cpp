@@ -12,32 +12,26 @@ namespace {
 
 constexpr std::size_t MAX_ROUTE_CHARS = 4;
 constexpr int INTERIOR_HALF_COLUMNS = 48;
-// The express symbol: two glyphs of font_7x7, drawn 7 and 6 columns wide.
-constexpr std::array<int, 2> EXPRESS_SYMBOL_GLYPHS{10, 36};
-constexpr std::array<int, 2> EXPRESS_SYMBOL_COLUMNS{7, 6};
 // The number, a dark column and the symbol are centred together.
 constexpr int EXPRESS_SYMBOL_SPAN = 15;
 constexpr int CLOCK_DIGIT_GLYPH_BASE = 37;  // digits 1..9 are glyphs 38..46
 constexpr int CLOCK_ZERO_GLYPH = 47;
-constexpr int COLON_GLYPH = 51;
-constexpr int COLON_COLUMNS = 3;
 // The clock is centred on its digit widths plus 7, one more than it spans.
 constexpr int CLOCK_CENTRING_EXTRA = 7;
 constexpr int NUMBER_FIRST_ROW = 2;
-constexpr int NUMBER_ROWS = 12;
 
+// Exterior layout by the length of the number (1..4 characters): the number
+// font, whose glyphs stand side by side with no gap, each as wide as the
+// font's columns and as high as its rows, and the first column.
 struct NumberLayout {
-    const CellTable3 SignModel::*font;
+    int font;
     int first_column;
-    int character_width;
 };
-
-// Exterior layout by the length of the number (1..4 characters).
-constexpr std::array<NumberLayout, 4> NUMBER_LAYOUTS{{
-    {&SignModel::route_number_font_2, 9, 14},
-    {&SignModel::route_number_font_2, 2, 14},
-    {&SignModel::route_number_font_3, 2, 9},
-    {&SignModel::route_number_font_4, 2, 7},
+constexpr std::array<NumberLayout, MAX_ROUTE_CHARS> NUMBER_LAYOUTS{{
+    {ROUTE_NUMBER_FONT_2, 9},
+    {ROUTE_NUMBER_FONT_2, 2},
+    {ROUTE_NUMBER_FONT_3, 2},
+    {ROUTE_NUMBER_FONT_4, 2},
 }};
 
 // Takes off the express mark and the leading zeros, makes an empty number
@@ -114,10 +108,11 @@ void render_route_number(System& sys, std::string& route_number) {
 
     // The exterior number: fixed cells, no gaps.
     const NumberLayout& layout = NUMBER_LAYOUTS[route_number.size() - 1];
+    const FontShape& font = FONT_SHAPES[layout.font];
     for (std::size_t k = 0; k < number_glyphs.size(); ++k) {
-        const double c0 = layout.first_column + static_cast<double>(k) * layout.character_width;
-        copy_glyph(sys, m.exterior_frame, m.*layout.font, number_glyphs[k], c0, layout.character_width,
-                   NUMBER_FIRST_ROW, NUMBER_ROWS, NUMBER_FIRST_ROW);
+        const double c0 = layout.first_column + static_cast<double>(k) * font.columns;
+        copy_glyph(sys, m.exterior_frame, m.*font.table, number_glyphs[k], c0, font.columns, NUMBER_FIRST_ROW,
+                   font.rows, NUMBER_FIRST_ROW);
     }
 
     // The interior number, centred in the left half; a character without a

@@ -47,12 +47,6 @@ void load_test_frames(System& sys, const std::string& list_name, const TestFrame
     }
 }
 
-// Table indexes of a dot, as exact quotients (the tables round them).
-struct CellIndexes {
-    double column;
-    double row;
-};
-
 // Where a step's dot lies and what the sign's tables say about it.
 struct TestDot {
     std::int16_t x;
@@ -63,9 +57,9 @@ struct TestDot {
 // Picks the picture, scan order and dot number of step `step` and reads its
 // position, picture value, fault and lit colour. `dots` is the sign's dot
 // count, `count` its picture count (at least 1).
-template <typename CellOf, typename LitOf>
+template <typename CellAt, typename LitOf>
 TestDot locate_test_dot(System& sys, std::int32_t step, int dots, int count, const CellTable2& scan_order,
-                        const CellTable3& frames, const CellTable2& faults, CellOf cell_of, LitOf lit_of) {
+                        const CellTable3& frames, const CellTable2& faults, CellAt cell_at, LitOf lit_of) {
     Platform& p = sys.platform;
     const std::int64_t frame = int_mod(p, static_cast<double>(int_div(p, step, dots)), count);
     const std::int64_t order = int_mod(p, static_cast<double>(int_div(p, step, double(dots) * count)), SCAN_ORDER_COUNT);
@@ -74,7 +68,7 @@ TestDot locate_test_dot(System& sys, std::int32_t step, int dots, int count, con
     TestDot d{};
     d.x = scan_order.get(p, static_cast<double>(2 * order), static_cast<double>(dot));
     d.y = scan_order.get(p, static_cast<double>(2 * order + 1), static_cast<double>(dot));
-    const auto [column, row] = cell_of(d.x, d.y);
+    const auto [column, row] = cell_at(d.x, d.y);
     const std::int16_t value = frames.get(p, static_cast<double>(frame), column, row);
     const std::int16_t fault = faults.get(p, column, row);
     const std::int16_t lit = lit_of(column, row);
@@ -106,12 +100,11 @@ void draw_exterior_test_dot(System& sys, std::int32_t step) {
     if (m.exterior_test_frame_count < 1) return;
     const TestDot d = locate_test_dot(
         sys, step, EXTERIOR_DOT_COUNT, m.exterior_test_frame_count, m.exterior_scan_order, m.exterior_test_frames,
-        m.exterior_fault_mask,
-        [](double x, double y) { return CellIndexes{x / DOT_PITCH, (y - EXTERIOR_TOP) / DOT_PITCH}; },
+        m.exterior_fault_mask, exterior_cell_at,
         [&](double column, double row) { return m.exterior_dot_colours.get(p, column, row); });
     // Only the offsets of the configured width are drawn.
     const long modules = m.destination_modules;
-    if (d.x < 0 || d.x > 80L * modules + 155) return;
+    if (d.x < 0 || d.x > exterior_last_offset(modules)) return;
     fill_dot_box(p, d.x + exterior_left(modules), d.y, d.colour);
 }
 
@@ -120,11 +113,7 @@ void draw_interior_test_dot(System& sys, std::int32_t step) {
     if (m.interior_test_frame_count < 1) return;
     const TestDot d = locate_test_dot(
         sys, step, INTERIOR_DOT_COUNT, m.interior_test_frame_count, m.interior_scan_order, m.interior_test_frames,
-        m.interior_fault_mask,
-        [](double x, double y) {
-            return CellIndexes{(x - INTERIOR_LEFT) / DOT_PITCH, (y - INTERIOR_TOP) / DOT_PITCH};
-        },
-        [&](double, double) { return m.lit_colour; });
+        m.interior_fault_mask, interior_cell_at, [&](double, double) { return m.lit_colour; });
     fill_dot_box(sys.platform, d.x, d.y, d.colour);
 }
 

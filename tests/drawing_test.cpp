@@ -32,17 +32,17 @@ std::ostream& operator<<(std::ostream& out, const Visit& v) {
     return out << "(" << v.column << "," << v.row << " at " << v.x << "," << v.y << ")";
 }
 
-std::vector<Visit> exterior_visits(int modules, bool row_order) {
+std::vector<Visit> exterior_visits(int modules, DotOrder order) {
     std::vector<Visit> visits;
-    visit_exterior_dots(modules, row_order, [&](double c, double r, long x, long y) {
+    visit_exterior_dots(modules, order, [&](double c, double r, long x, long y) {
         visits.push_back({static_cast<int>(c), static_cast<int>(r), x, y});
     });
     return visits;
 }
 
-std::vector<Visit> interior_visits(bool row_order) {
+std::vector<Visit> interior_visits(DotOrder order) {
     std::vector<Visit> visits;
-    visit_interior_dots(row_order, [&](double c, double r, long x, long y) {
+    visit_interior_dots(order, [&](double c, double r, long x, long y) {
         visits.push_back({static_cast<int>(c), static_cast<int>(r), x, y});
     });
     return visits;
@@ -66,7 +66,7 @@ TEST(DrawingOrder, ExteriorDestinationAreaBeforeRouteNumberField) {
         const long left = 240 - 40 * modules;
         const int columns = 32 + 16 * modules;
         for (bool rows : {true, false}) {
-            const auto visits = exterior_visits(modules, rows);
+            const auto visits = exterior_visits(modules, rows ? DotOrder::ROWS : DotOrder::COLUMNS);
             ASSERT_EQ(visits.size(), static_cast<std::size_t>(16 * columns));
             expect_each_dot_once(visits, columns, 16, left, 200);
             EXPECT_EQ(visits.front(), (Visit{32, 0, left + 160, 200})) << modules;
@@ -78,18 +78,38 @@ TEST(DrawingOrder, ExteriorDestinationAreaBeforeRouteNumberField) {
             EXPECT_EQ(visits[1], rows ? (Visit{33, 0, left + 165, 200}) : (Visit{32, 1, left + 160, 205}));
         }
     }
-    EXPECT_EQ(exterior_visits(3, true).front().x, 280);
-    EXPECT_EQ(exterior_visits(6, true).front().x, 160);
+    EXPECT_EQ(exterior_visits(3, DotOrder::ROWS).front().x, 280);
+    EXPECT_EQ(exterior_visits(6, DotOrder::ROWS).front().x, 160);
+}
+
+// The order of the blank drawing at start-up: each row in one run from
+// column 0 to the last, the route-number field and the destination area together.
+TEST(DrawingOrder, ExteriorWholeRowsFromColumn0) {
+    for (int modules = 3; modules <= 6; ++modules) {
+        const long left = 240 - 40 * modules;
+        const int columns = 32 + 16 * modules;
+        const auto visits = exterior_visits(modules, DotOrder::WHOLE_ROWS);
+        ASSERT_EQ(visits.size(), static_cast<std::size_t>(16 * columns));
+        expect_each_dot_once(visits, columns, 16, left, 200);
+        for (std::size_t i = 0; i < visits.size(); ++i) {
+            const int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+            ASSERT_EQ(visits[i], (Visit{column, row, left + 5 * column, 200 + 5 * row})) << modules << " " << i;
+        }
+    }
 }
 
 TEST(DrawingOrder, InteriorRowsOrColumns) {
-    for (bool rows : {true, false}) {
-        const auto visits = interior_visits(rows);
+    for (DotOrder order : {DotOrder::ROWS, DotOrder::COLUMNS, DotOrder::WHOLE_ROWS}) {
+        const bool rows = order != DotOrder::COLUMNS;
+        const auto visits = interior_visits(order);
         ASSERT_EQ(visits.size(), 672u);
         expect_each_dot_once(visits, 96, 7, 80, 370);
         EXPECT_EQ(visits.front(), (Visit{0, 0, 80, 370}));
         EXPECT_EQ(visits.back(), (Visit{95, 6, 555, 400}));
         EXPECT_EQ(visits[1], rows ? (Visit{1, 0, 85, 370}) : (Visit{0, 1, 80, 375}));
+        if (rows) {
+            EXPECT_EQ(visits[96], (Visit{0, 1, 80, 375}));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -35,22 +36,11 @@ std::string numbered(int count) {
     return fields(count, [](int i) { return i; });
 }
 
-struct FontShape {
-    const char* file;
-    int rows;
-    int columns;
-    CellTable3 SignModel::*table;
-};
-const FontShape FONTS[] = {
-    {"fontok/4x7.lpx", 7, 6, &SignModel::font_4x7},
-    {"fontok/5x7.lpx", 7, 6, &SignModel::font_5x7},
-    {"fontok/7x7.lpx", 7, 8, &SignModel::font_7x7},
-    {"fontok/7x9.lpx", 12, 8, &SignModel::font_7x9},
-    {"fontok/7x12.lpx", 14, 8, &SignModel::font_7x12},
-    {"fontok/szam2.lpx", 12, 14, &SignModel::route_number_font_2},
-    {"fontok/szam3.lpx", 12, 9, &SignModel::route_number_font_3},
-    {"fontok/szam4.lpx", 12, 7, &SignModel::route_number_font_4},
-};
+// The fixture folder's name of a file that the program names with "\".
+std::string folder_name(std::string path) {
+    std::ranges::replace(path, '\\', '/');
+    return path;
+}
 
 // The sixteen start-up files, each a small complete file unless a test
 // changes or drops it. Every numeric grid is numbered, with a few surplus
@@ -69,14 +59,14 @@ struct StartUpFiles {
     bool with_config = true;
 
     StartUpFiles() {
-        for (const FontShape& f : FONTS) fonts.push_back(numbered(71 * f.rows * f.columns + 3));
+        for (const FontShape& f : FONT_SHAPES) fonts.push_back(numbered(71 * f.rows * f.columns + 3));
     }
 
     void write(const TempFolder& folder) const {
         folder.write("fontok/keret.lpx", express_frame);
         folder.write("fontok/abc.lpx", alphabets);
         folder.write("fontok/szeles.lpx", glyph_widths);
-        for (std::size_t i = 0; i < fonts.size(); ++i) folder.write(FONTS[i].file, fonts[i]);
+        for (std::size_t i = 0; i < fonts.size(); ++i) folder.write(folder_name(FONT_SHAPES[i].file), fonts[i]);
         folder.write("koordk.lpx", exterior_scan_order);
         folder.write("koordb.lpx", interior_scan_order);
         if (with_config) folder.write("config.lpx", config);
@@ -419,7 +409,7 @@ TEST(LoadSignData, FillsEveryTableFromTheStartUpFiles) {
     for (int f = 0; f < 5; ++f)
         for (int g = 0; g < 71; ++g) wrong += t.m.glyph_widths.at({f, g}) != 71 * f + g;
     EXPECT_EQ(wrong, 0) << "glyph widths";
-    for (const FontShape& font : FONTS) {
+    for (const FontShape& font : FONT_SHAPES) {
         const CellTable3& table = t.m.*font.table;
         for (int g = 0; g < 71; ++g)
             for (int r = 0; r < font.rows; ++r)
