@@ -21,7 +21,9 @@ std::int64_t dot_pause(const SignModel& m) { return std::int64_t{m.delay_loop_co
 
 // The order of the drawings: row by row when wipe_order says so, column by
 // column for any other value.
-DotOrder drawing_order(const SignModel& m) { return m.wipe_order == WIPE_ORDER_ROWS ? DotOrder::ROWS : DotOrder::COLUMNS; }
+DotOrder drawing_order(const SignModel& m) {
+    return m.wipe_order == WIPE_ORDER_ROWS ? DotOrder::ROWS : DotOrder::COLUMNS;
+}
 
 // Both signs blank, the exterior sign first, each in `order`; after_dot()
 // follows every dot.

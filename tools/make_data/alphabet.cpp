@@ -79,28 +79,22 @@ std::string sign_alphabet() {
 std::string file_alphabet() {
     std::string s(1, kPlaceholder);
     for (const GlyphDef& g : glyph_table())
-        if (g.glyph <= kTranslated) s += static_cast<char>(g.file);
+        if (g.glyph <= signsim::ALPHABET_TRANSLATION_LENGTH) s += static_cast<char>(g.file);
     return s;
 }
 
 std::string screen_alphabet() {
     std::string s(1, kPlaceholder);
     for (const GlyphDef& g : glyph_table())
-        if (g.glyph <= kTranslated) s += static_cast<char>(g.screen);
+        if (g.glyph <= signsim::ALPHABET_TRANSLATION_LENGTH) s += static_cast<char>(g.screen);
     return s;
 }
 
-namespace {
-
-// Position by position over positions 2..38, every later position compared
-// again after a replacement.
-std::string translate(std::string_view text, const std::string& from, const std::string& to) {
-    std::string out(text);
-    for (char& ch : out)
-        for (std::size_t q = 1; q <= static_cast<std::size_t>(kTranslated); ++q)
-            if (q < from.size() && ch == from[q] && q < to.size()) ch = to[q];
-    return out;
+std::array<std::string, 4> alphabet_texts() {
+    return {sign_alphabet(), file_alphabet(), screen_alphabet(), "tartalek"};
 }
+
+namespace {
 
 // Decodes one UTF-8 character at `i`, advancing it.
 std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
@@ -140,25 +134,7 @@ std::string to_file_bytes(std::string_view utf8) {
     return out;
 }
 
-std::string file_to_sign(std::string_view file_text) {
-    static const std::string from = file_alphabet(), to = sign_alphabet();
-    return translate(file_text, from, to);
-}
-
-std::string sign_to_screen(std::string_view sign_text) {
-    static const std::string from = sign_alphabet(), to = screen_alphabet();
-    return translate(sign_text, from, to);
-}
-
-int glyph_of(unsigned char sign_byte) {
-    static const std::string alphabet = sign_alphabet();
-    int glyph = 0;
-    for (int g = 1; g < kGlyphCount; ++g)
-        if (static_cast<unsigned char>(alphabet[static_cast<std::size_t>(g)]) == sign_byte) glyph = g;  // position g + 1
-    return glyph;
-}
-
-void check_alphabets() {
+void check_alphabets(Simulator& sim) {
     const std::string sign = sign_alphabet();
     std::set<unsigned char> seen;
     for (std::size_t i = 1; i < sign.size(); ++i)
@@ -167,24 +143,14 @@ void check_alphabets() {
     // Every translated position lands where it should, with no later position
     // of the same alphabet taking the result further.
     const std::string file = file_alphabet(), screen = screen_alphabet();
-    for (std::size_t q = 1; q <= static_cast<std::size_t>(kTranslated); ++q) {
-        if (file_to_sign(file.substr(q, 1)) != sign.substr(q, 1))
+    for (std::size_t q = 1; q <= static_cast<std::size_t>(signsim::ALPHABET_TRANSLATION_LENGTH); ++q) {
+        if (sim.to_sign(file.substr(q, 1)) != sign.substr(q, 1))
             throw SourceError("file alphabet position " + std::to_string(q + 1) + " does not reach its sign byte");
-        if (sign_to_screen(sign.substr(q, 1)) != screen.substr(q, 1))
+        if (sim.to_screen(sign.substr(q, 1)) != screen.substr(q, 1))
             throw SourceError("sign alphabet position " + std::to_string(q + 1) + " does not reach its screen byte");
-        if (glyph_of(static_cast<unsigned char>(sign[q])) != static_cast<int>(q))
+        if (sim.glyph_of(static_cast<unsigned char>(sign[q])) != static_cast<int>(q))
             throw SourceError("sign alphabet position " + std::to_string(q + 1) + " is not its glyph");
     }
-}
-
-std::vector<int> glyphs_of_text(std::string_view utf8) {
-    std::vector<int> glyphs;
-    for (char ch : file_to_sign(to_file_bytes(utf8))) {
-        const int g = glyph_of(static_cast<unsigned char>(ch));
-        if (g == 0) throw SourceError("\"" + std::string(utf8) + "\" holds a character the signs cannot show");
-        glyphs.push_back(g);
-    }
-    return glyphs;
 }
 
 }  // namespace make_data

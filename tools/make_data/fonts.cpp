@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "make_data.h"
+#include "sign/route_number.h"
 
 namespace make_data {
 
@@ -30,13 +31,17 @@ std::string label_of(int glyph) {
     return std::string(glyph_table()[static_cast<std::size_t>(glyph) - 1].utf8);
 }
 
-}  // namespace
-
-Font load_font(const fs::path& sources, std::string_view name, int rows, int columns, bool cell) {
+// The art of one font: fonts/<name>.txt, for the font file "fontok\<name>.lpx".
+// Cell fonts (route-number fonts) need rows exactly `columns` wide; text fonts
+// need rows of one width from 1 to `columns`.
+Font load_font(const fs::path& sources, const signsim::FontShape& shape, bool cell) {
+    const std::string_view file = shape.file;
+    const auto name_start = file.rfind('\\') + 1;
     Font font;
-    font.name = std::string(name);
-    font.rows = rows;
-    font.columns = columns;
+    font.name = std::string(file.substr(name_start, file.rfind('.') - name_start));
+    font.rows = shape.rows;
+    font.columns = shape.columns;
+    const int rows = font.rows, columns = font.columns;
     const fs::path path = sources / "fonts" / (font.name + ".txt");
     std::istringstream in(read_text(path));
     std::string line;
@@ -51,7 +56,7 @@ Font load_font(const fs::path& sources, std::string_view name, int rows, int col
             std::istringstream head(line.substr(6));
             std::string label;
             head >> current >> label;
-            if (!head || current < 0 || current >= kGlyphCount) fail("glyph number out of range");
+            if (!head || current < 0 || current >= signsim::GLYPH_COUNT) fail("glyph number out of range");
             if (!font.art[static_cast<std::size_t>(current)].empty()) fail("glyph given twice");
             if (label != label_of(current)) fail("glyph " + std::to_string(current) + " should be " + label_of(current));
             continue;
@@ -65,43 +70,32 @@ Font load_font(const fs::path& sources, std::string_view name, int rows, int col
         if (cell ? width != columns : width > columns) fail("row width " + std::to_string(width));
         art.push_back(line);
     }
-    for (int g = 0; g < kGlyphCount; ++g)
+    for (int g = 0; g < signsim::GLYPH_COUNT; ++g)
         if (static_cast<int>(font.art[static_cast<std::size_t>(g)].size()) != rows)
             throw SourceError(path.string() + ": glyph " + std::to_string(g) + " is missing or short");
     return font;
 }
 
-const Font& Fonts::text(int index) const {
-    switch (index) {
-        case 0: return f4x7;
-        case 1: return f5x7;
-        case 2: return f7x7;
-        case 3: return f7x9;
-        default: return f7x12;
-    }
-}
+}  // namespace
 
 Fonts load_fonts(const fs::path& sources) {
+    using namespace signsim;
     Fonts f;
-    f.f4x7 = load_font(sources, "4x7", 7, 6, false);
-    f.f5x7 = load_font(sources, "5x7", 7, 6, false);
-    f.f7x7 = load_font(sources, "7x7", 7, 8, false);
-    f.f7x9 = load_font(sources, "7x9", 12, 8, false);
-    f.f7x12 = load_font(sources, "7x12", 14, 8, false);
-    f.num2 = load_font(sources, "szam2", 12, 14, true);
-    f.num3 = load_font(sources, "szam3", 12, 9, true);
-    f.num4 = load_font(sources, "szam4", 12, 7, true);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = load_font(sources, FONT_SHAPES[i], i >= TEXT_FONT_COUNT);
     // A smaller font never has a wider glyph: the destination renderer moves a
     // line to the smaller font of its neighbour without measuring it again.
-    for (int g = 0; g < kGlyphCount; ++g)
-        for (int i = 1; i < 5; ++i)
-            if (f.text(i - 1).width(g) > f.text(i).width(g))
-                throw SourceError("glyph " + std::to_string(g) + " is wider in " + f.text(i - 1).name +
-                                  " than in " + f.text(i).name);
+    for (int g = 0; g < GLYPH_COUNT; ++g)
+        for (std::size_t i = 1; i < TEXT_FONT_COUNT; ++i)
+            if (f[i - 1].width(g) > f[i].width(g))
+                throw SourceError("glyph " + std::to_string(g) + " is wider in " + f[i - 1].name + " than in " +
+                                  f[i].name);
     // The interior sign draws the express mark and the clock colon from fixed
     // columns of the bold font.
-    if (f.f7x7.width(10) != 7 || f.f7x7.width(36) != 6) throw SourceError("express mark must be 7 + 6 columns");
-    if (f.f7x7.width(51) > 3) throw SourceError("the clock colon has 3 columns");
+    const Font& bold = f[FONT_7X7];
+    if (bold.width(EXPRESS_SYMBOL_GLYPHS[0]) != EXPRESS_SYMBOL_COLUMNS[0] ||
+        bold.width(EXPRESS_SYMBOL_GLYPHS[1]) != EXPRESS_SYMBOL_COLUMNS[1])
+        throw SourceError("express mark must be 7 + 6 columns");
+    if (bold.width(COLON_GLYPH) > COLON_COLUMNS) throw SourceError("the clock colon has 3 columns");
     return f;
 }
 
@@ -109,7 +103,7 @@ namespace {
 
 std::string font_file(const Font& font) {
     std::string out;
-    for (int g = 0; g < kGlyphCount; ++g)
+    for (int g = 0; g < signsim::GLYPH_COUNT; ++g)
         for (int r = 0; r < font.rows; ++r) {
             std::vector<int> row;
             for (int c = 0; c < font.columns; ++c) row.push_back(font.lit(g, c, r) ? 1 : 0);
@@ -118,51 +112,41 @@ std::string font_file(const Font& font) {
     return out;
 }
 
-// The frame lit around the number of an express service: a one-dot border
-// round the 32 x 16 field with rounded corners, one dark dot from the number.
-std::string express_frame() {
-    Picture frame(32, 16);
-    for (int c = 1; c < 31; ++c) {
-        frame.set(c, 0);
-        frame.set(c, 15);
-    }
-    for (int r = 1; r < 15; ++r) {
-        frame.set(0, r);
-        frame.set(31, r);
-    }
-    return frame.file_bytes();
-}
-
 }  // namespace
 
+// A one-dot border round the route-number field with rounded corners, one
+// dark dot from the number.
+Picture express_frame() {
+    Picture frame(signsim::ROUTE_NUMBER_COLUMNS, signsim::EXTERIOR_ROWS);
+    const int right = frame.columns - 1, bottom = frame.rows - 1;
+    for (int c = 1; c < right; ++c) {
+        frame.set(c, 0);
+        frame.set(c, bottom);
+    }
+    for (int r = 1; r < bottom; ++r) {
+        frame.set(0, r);
+        frame.set(right, r);
+    }
+    return frame;
+}
+
 void add_fonts(DataSet& out, const Fonts& fonts) {
-    out.add("fontok/keret.lpx", express_frame());
-    out.add("fontok/abc.lpx", text_field(sign_alphabet()) + "\n" + text_field(file_alphabet()) + "\n" +
-                                  text_field(screen_alphabet()) + "\n" + text_field("tartalek") + "\n");
+    out.add("fontok/keret.lpx", express_frame().file_bytes());
+    std::string alphabets;
+    for (const std::string& text : alphabet_texts()) alphabets += text_field(text) + "\n";
+    out.add("fontok/abc.lpx", alphabets);
     std::string widths;
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < signsim::TEXT_FONT_COUNT; ++i) {
         std::vector<int> row;
-        for (int g = 0; g < kGlyphCount; ++g) row.push_back(fonts.text(i).width(g));
+        for (int g = 0; g < signsim::GLYPH_COUNT; ++g) row.push_back(fonts[i].width(g));
         widths += number_line(row);
     }
     out.add("fontok/szeles.lpx", widths);
-    out.add("fontok/4x7.lpx", font_file(fonts.f4x7));
-    out.add("fontok/5x7.lpx", font_file(fonts.f5x7));
-    out.add("fontok/7x7.lpx", font_file(fonts.f7x7));
-    out.add("fontok/7x9.lpx", font_file(fonts.f7x9));
-    out.add("fontok/7x12.lpx", font_file(fonts.f7x12));
-    out.add("fontok/szam2.lpx", font_file(fonts.num2));
-    out.add("fontok/szam3.lpx", font_file(fonts.num3));
-    out.add("fontok/szam4.lpx", font_file(fonts.num4));
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        out.add(data_path(signsim::FONT_SHAPES[i].file), font_file(fonts[i]));
 }
 
-int text_width(const Font& font, const std::vector<int>& glyphs) {
-    int w = -1;
-    for (int g : glyphs) w += font.width(g) + 1;
-    return w;
-}
-
-void draw_text(Picture& pic, const Font& font, const std::vector<int>& glyphs, int x, int y) {
+void draw_text(Picture& pic, const Font& font, std::span<const std::int16_t> glyphs, int x, int y) {
     for (int g : glyphs) {
         for (int c = 0; c < font.width(g); ++c)
             for (int r = 0; r < font.rows; ++r)

@@ -18,13 +18,14 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path sources = argc == 3 ? fs::path(argv[2]) : fs::path(__FILE__).parent_path();
-        check_alphabets();
         DataSet data;
         const Fonts fonts = load_fonts(sources);
+        Simulator sim(fonts);
+        check_alphabets(sim);
         add_fonts(data, fonts);
         add_tables(data);
-        add_town(data, sources, fonts);
-        add_test_pictures(data, fonts);
+        add_town(data, sources, sim);
+        add_test_pictures(data, fonts, sim);
         std::ifstream readme(sources / "readme.md", std::ios::binary);
         if (!readme) throw SourceError("cannot read readme.md");
         std::ostringstream text;

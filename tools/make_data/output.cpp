@@ -1,4 +1,5 @@
 // Writing the files of the data set.
+#include <algorithm>
 #include <fstream>
 
 #include "make_data.h"
@@ -18,6 +19,12 @@ void DataSet::write_to(const fs::path& folder) const {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw SourceError("cannot write " + path.string());
     }
+}
+
+std::string data_path(std::string_view program_path) {
+    std::string path(program_path);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 std::string text_field(std::string_view bytes) {

@@ -2,13 +2,20 @@
 #include <cmath>
 
 #include "make_data.h"
+#include "sign/route_number.h"
 
 namespace make_data {
 
 namespace {
 
-constexpr int kExtColumns = 128, kExtRows = 16;
-constexpr int kIntColumns = 96, kIntRows = 7;
+using signsim::FONT_4X7, signsim::FONT_5X7, signsim::FONT_7X7, signsim::FONT_7X9, signsim::FONT_7X12;
+
+constexpr int kExtColumns = signsim::EXTERIOR_MAX_COLUMNS, kExtRows = signsim::EXTERIOR_ROWS;
+constexpr int kIntColumns = signsim::INTERIOR_COLUMNS, kIntRows = signsim::INTERIOR_ROWS;
+// Texts of exterior pictures are centred in the destination area of the
+// widest sign, those of interior pictures on the whole sign.
+constexpr int kDestinationLeft = signsim::ROUTE_NUMBER_COLUMNS;
+constexpr int kDestinationColumns = kExtColumns - kDestinationLeft;
 
 Picture filled(int columns, int rows, int (*lit)(int c, int r)) {
     Picture p(columns, rows);
@@ -64,37 +71,20 @@ std::vector<Named> hardware_2(int columns, int rows, bool exterior) {
     for (int r = 0; r < rows; ++r) {
         modules.set(0, r);
         modules.set(columns - 1, r);
-        for (int c = exterior ? 31 : 15; c < columns; c += 16) modules.set(c, r), modules.set(c + 1, r);
+        const int first_border = (exterior ? signsim::ROUTE_NUMBER_COLUMNS : signsim::MODULE_COLUMNS) - 1;
+        for (int c = first_border; c < columns; c += signsim::MODULE_COLUMNS) modules.set(c, r), modules.set(c + 1, r);
     }
     list.push_back({"modulok", modules});
     return list;
 }
 
-// Text centred in a range of columns.
-void centred(Picture& p, const Font& font, std::string_view text, int left, int width, int top) {
-    const std::vector<int> glyphs = glyphs_of_text(text);
-    const int w = text_width(font, glyphs);
+// Text centred in a range of columns, in text font `font`.
+void centred(Picture& p, Simulator& sim, const Fonts& fonts, int font, std::string_view text, int left, int width,
+             int top) {
+    const Glyphs glyphs = sim.glyphs_of_text(text);
+    const int w = sim.text_width(font, glyphs);
     if (w > width) throw SourceError("test picture text too wide: " + std::string(text));
-    draw_text(p, font, glyphs, left + (width - w) / 2, top);
-}
-
-// A route number in the route-number field, laid out as the signs lay it out.
-void route_number(Picture& p, const Fonts& fonts, std::string_view number) {
-    const std::vector<int> glyphs = glyphs_of_text(number);
-    const int n = static_cast<int>(glyphs.size());
-    const Font& font = n <= 2 ? fonts.num2 : n == 3 ? fonts.num3 : fonts.num4;
-    int x = n == 1 ? 9 : 2;
-    for (int g : glyphs) {
-        for (int c = 0; c < font.columns; ++c)
-            for (int r = 0; r < font.rows; ++r)
-                if (font.lit(g, c, r)) p.set(x + c, 2 + r);
-        x += font.columns;
-    }
-}
-
-void express_frame(Picture& p) {
-    for (int c = 1; c < 31; ++c) p.set(c, 0), p.set(c, 15);
-    for (int r = 1; r < 15; ++r) p.set(0, r), p.set(31, r);
+    draw_text(p, fonts[static_cast<std::size_t>(font)], glyphs, left + (width - w) / 2, top);
 }
 
 // A side view of a bus, 30 columns by 15 rows, its front to the right.
@@ -111,60 +101,63 @@ void bus(Picture& p, int x) {
                 if (dc * dc + dr * dr <= 5 && dc * dc + dr * dr >= 2) p.set(x + centre + dc, 12 + dr);
 }
 
-std::vector<Named> exterior_pictures(const Fonts& f) {
+std::vector<Named> exterior_pictures(const Fonts& f, Simulator& sim) {
+    // A text centred in the destination area.
+    auto text = [&](Picture& p, int font, std::string_view t, int top) {
+        centred(p, sim, f, font, t, kDestinationLeft, kDestinationColumns, top);
+    };
     std::vector<Named> list;
     Picture route(kExtColumns, kExtRows);
-    route_number(route, f, "12");
-    express_frame(route);
-    centred(route, f.f7x12, "Képteszt", 32, 96, 0);
+    sim.draw_route_number(route, "*12");   // an express service: the number in its frame
+    text(route, FONT_7X12, "Képteszt", 0);
     list.push_back({"jarat", route});
 
     Picture letters(kExtColumns, kExtRows);
-    route_number(letters, f, "ABC");
-    centred(letters, f.f7x7, "ABCDEFGHIJKLM", 32, 96, 0);
-    centred(letters, f.f7x7, "NOPQRSTUVWXYZ", 32, 96, 8);
+    sim.draw_route_number(letters, "ABC");
+    text(letters, FONT_7X7, "ABCDEFGHIJKLM", 0);
+    text(letters, FONT_7X7, "NOPQRSTUVWXYZ", 8);
     list.push_back({"betuk", letters});
 
     Picture accents(kExtColumns, kExtRows);
-    route_number(accents, f, "1234");
-    centred(accents, f.f7x9, "ÁÉÍÓÖŐÚÜŰ", 32, 96, 2);
+    sim.draw_route_number(accents, "1234");
+    text(accents, FONT_7X9, "ÁÉÍÓÖŐÚÜŰ", 2);
     list.push_back({"ekezetek", accents});
 
     Picture phrase(kExtColumns, kExtRows);
-    route_number(phrase, f, "K2");
-    centred(phrase, f.f7x7, "Árvíztűrő", 32, 96, 0);
-    centred(phrase, f.f7x7, "tükörfúrógép", 32, 96, 8);
+    sim.draw_route_number(phrase, "K2");
+    text(phrase, FONT_7X7, "Árvíztűrő", 0);
+    text(phrase, FONT_7X7, "tükörfúrógép", 8);
     list.push_back({"tukor", phrase});
 
     Picture marks(kExtColumns, kExtRows);
-    route_number(marks, f, "5");
-    centred(marks, f.f5x7, "0123456789", 32, 96, 0);
-    centred(marks, f.f4x7, "-.,:/()<>'!?+&;=%*°#[]", 32, 96, 8);
+    sim.draw_route_number(marks, "5");
+    text(marks, FONT_5X7, "0123456789", 0);
+    text(marks, FONT_4X7, "-.,:/()<>'!?+&;=%*°#[]", 8);
     list.push_back({"jelek", marks});
 
     Picture drawing(kExtColumns, kExtRows);
     bus(drawing, 1);
-    centred(drawing, f.f7x12, "Jó utat!", 32, 96, 0);
+    text(drawing, FONT_7X12, "Jó utat!", 0);
     list.push_back({"rajz", drawing});
     return list;
 }
 
-std::vector<Named> interior_pictures(const Fonts& f) {
+std::vector<Named> interior_pictures(const Fonts& f, Simulator& sim) {
     // One line of text each, centred on the sign.
     struct TextPicture {
         const char* name;
-        Font Fonts::*font;
+        int font;
         const char* text;
     };
     const TextPicture texts[] = {
-        {"szoveg", &Fonts::f7x7, "Képteszt"},       {"szamok", &Fonts::f7x7, "0123456789:"},
-        {"ekezetek", &Fonts::f7x7, "ÁÉÍÓÖŐÚÜŰ"},    {"betuk1", &Fonts::f5x7, "ABCDEFGHIJKLM"},
-        {"betuk2", &Fonts::f5x7, "NOPQRSTUVWXYZ"}, {"tukor", &Fonts::f5x7, "Tükörfúrógép"},
+        {"szoveg", FONT_7X7, "Képteszt"},       {"szamok", FONT_7X7, "0123456789:"},
+        {"ekezetek", FONT_7X7, "ÁÉÍÓÖŐÚÜŰ"},    {"betuk1", FONT_5X7, "ABCDEFGHIJKLM"},
+        {"betuk2", FONT_5X7, "NOPQRSTUVWXYZ"}, {"tukor", FONT_5X7, "Tükörfúrógép"},
     };
     std::vector<Named> list;
     for (const TextPicture& t : texts) {
         Picture picture(kIntColumns, kIntRows);
-        centred(picture, f.*t.font, t.text, 0, 96, 0);
+        centred(picture, sim, f, t.font, t.text, 0, kIntColumns, 0);
         list.push_back({t.name, picture});
     }
 
@@ -174,8 +167,8 @@ std::vector<Named> interior_pictures(const Fonts& f) {
         const double y = 3.0 + 3.0 * std::sin(c * 3.14159265358979 / 8.0);
         wave.set(c, static_cast<int>(std::lround(y)));
     }
-    draw_text(wave, f.f7x7, {10}, 81, 0);
-    draw_text(wave, f.f7x7, {36}, 89, 0);
+    const Glyphs express_mark(signsim::EXPRESS_SYMBOL_GLYPHS.begin(), signsim::EXPRESS_SYMBOL_GLYPHS.end());
+    draw_text(wave, f[FONT_7X7], express_mark, 81, 0);
     list.push_back({"rajz", wave});
     return list;
 }
@@ -192,13 +185,13 @@ void add_list(DataSet& out, const std::string& list_name, const std::string& fol
 
 }  // namespace
 
-void add_test_pictures(DataSet& out, const Fonts& fonts) {
+void add_test_pictures(DataSet& out, const Fonts& fonts, Simulator& sim) {
     add_list(out, "hwteszt.lpx", "teszt/", hardware_1(kExtColumns, kExtRows));
     add_list(out, "hwtesz2.lpx", "teszt/", hardware_2(kExtColumns, kExtRows, true));
-    add_list(out, "kepteszt.lpx", "teszt/", exterior_pictures(fonts));
+    add_list(out, "kepteszt.lpx", "teszt/", exterior_pictures(fonts, sim));
     add_list(out, "hwteszb.lpx", "teszt/belso/", hardware_1(kIntColumns, kIntRows));
     add_list(out, "hwtesz2b.lpx", "teszt/belso/", hardware_2(kIntColumns, kIntRows, false));
-    add_list(out, "kepteszb.lpx", "teszt/belso/", interior_pictures(fonts));
+    add_list(out, "kepteszb.lpx", "teszt/belso/", interior_pictures(fonts, sim));
 }
 
 }  // namespace make_data

@@ -53,7 +53,7 @@ std::string scan_file(int columns, int rows, int x0, int y0) {
         for (int axis = 0; axis < 2; ++axis) {
             std::vector<int> line;
             for (auto [c, r] : order) {
-                line.push_back(axis == 0 ? x0 + 5 * c : y0 + 5 * r);
+                line.push_back(axis == 0 ? x0 + signsim::DOT_PITCH * c : y0 + signsim::DOT_PITCH * r);
                 if (static_cast<int>(line.size()) == columns) {
                     out += number_line(line);
                     line.clear();
@@ -67,14 +67,17 @@ std::string scan_file(int columns, int rows, int x0, int y0) {
 }  // namespace
 
 void add_tables(DataSet& out) {
-    out.add("koordk.lpx", scan_file(128, 16, 0, 200));
-    out.add("koordb.lpx", scan_file(96, 7, 80, 370));
+    using namespace signsim;
+    // Exterior x is the offset from the sign's left edge; interior x and all y
+    // are screen coordinates.
+    out.add("koordk.lpx", scan_file(EXTERIOR_MAX_COLUMNS, EXTERIOR_ROWS, 0, EXTERIOR_TOP));
+    out.add("koordb.lpx", scan_file(INTERIOR_COLUMNS, INTERIOR_ROWS, INTERIOR_LEFT, INTERIOR_TOP));
     // Colour map: the route-number field (columns 0-31) in the second lit
     // colour, the destination area in the lit colour.
     std::string colours;
-    for (int r = 0; r < 16; ++r) {
+    for (int r = 0; r < EXTERIOR_ROWS; ++r) {
         std::vector<int> row;
-        for (int c = 0; c < 128; ++c) row.push_back(c < 32 ? 1 : 0);
+        for (int c = 0; c < EXTERIOR_MAX_COLUMNS; ++c) row.push_back(c < ROUTE_NUMBER_COLUMNS ? 1 : 0);
         colours += number_line(row);
     }
     out.add("szin.lpx", colours);

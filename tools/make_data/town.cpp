@@ -104,11 +104,16 @@ std::string plain_number(const std::string& typed) {
     return !typed.empty() && typed[0] == '*' ? typed.substr(1) : typed;
 }
 
+// Whether a text shows whole on the interior sign in the narrow font.
+bool fits_interior(Simulator& sim, std::string_view utf8) {
+    return sim.text_width(signsim::FONT_4X7, sim.glyphs_of_text(utf8)) <= signsim::INTERIOR_COLUMNS;
+}
+
 // "Átszállás: 2, 5, 12A" hints for the day services other than `self` that
 // call at `stop`; a list too wide for the interior sign in the narrow font
 // goes on in a further text ("12A, 23, 40E").
 std::vector<std::string> transfer_hints(const Town& town, const Service& self, const std::string& stop,
-                                        const Fonts& fonts) {
+                                        Simulator& sim) {
     std::vector<std::string> numbers;
     for (const Service& s : town.services) {
         const std::string n = plain_number(s.typed);
@@ -120,7 +125,7 @@ std::vector<std::string> transfer_hints(const Town& town, const Service& self, c
     std::string hint;
     for (const std::string& n : numbers) {
         const std::string longer = hint.empty() ? (hints.empty() ? "Átszállás: " : "") + n : hint + ", " + n;
-        if (!hint.empty() && text_width(fonts.f4x7, glyphs_of_text(longer + ",")) > 96) {
+        if (!hint.empty() && !fits_interior(sim, longer + ",")) {
             hints.push_back(hint + ",");
             hint = n;
         } else {
@@ -131,23 +136,25 @@ std::vector<std::string> transfer_hints(const Town& town, const Service& self, c
     return hints;
 }
 
-std::string route_file(const Town& town, const Service& service, bool backwards, const Fonts& fonts) {
+std::string route_file(const Town& town, const Service& service, bool backwards, Simulator& sim) {
     std::vector<std::string> stops = service.stops;
     if (backwards) std::reverse(stops.begin(), stops.end());
-    if (stops.size() < 2 || stops.size() > 200) throw SourceError(service.typed + ": a route has 2 to 200 stops");
+    if (stops.size() < 2 || stops.size() > signsim::MAX_ROUTE_STOPS)
+        throw SourceError(service.typed + ": a route has 2 to 200 stops");
     std::string out;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         std::vector<std::string> texts{stops[i]};
         if (i + 1 == stops.size()) texts.push_back("Végállomás");
-        for (const std::string& h : transfer_hints(town, service, stops[i], fonts)) texts.push_back(h);
+        for (const std::string& h : transfer_hints(town, service, stops[i], sim)) texts.push_back(h);
         if (auto it = town.pages.find(stops[i]); it != town.pages.end())
             texts.insert(texts.end(), it->second.begin(), it->second.end());
-        if (texts.size() > 10) throw SourceError(service.typed + ": stop " + stops[i] + " has more than ten texts");
-        texts.resize(10);
+        if (texts.size() > signsim::STOP_TEXT_FIELDS)
+            throw SourceError(service.typed + ": stop " + stops[i] + " has more than ten texts");
+        texts.resize(signsim::STOP_TEXT_FIELDS);
         for (std::size_t k = 0; k < texts.size(); ++k) {
             // Every character must show on the signs, and every text whole on
             // the interior sign, in the narrow font at least.
-            if (!texts[k].empty() && text_width(fonts.f4x7, glyphs_of_text(texts[k])) > 96)
+            if (!texts[k].empty() && !fits_interior(sim, texts[k]))
                 throw SourceError("\"" + texts[k] + "\" is too wide for the interior sign");
             out += (k == 0 ? "" : ",") + text_field(to_file_bytes(texts[k]));
         }
@@ -164,7 +171,7 @@ std::string file_name(const std::string& name) {
 
 }  // namespace
 
-void add_town(DataSet& out, const fs::path& sources, const Fonts& fonts) {
+void add_town(DataSet& out, const fs::path& sources, Simulator& sim) {
     const Town town = read_town(sources / "town.txt");
     std::string programme;
     for (const Service& s : town.services) {
@@ -178,12 +185,12 @@ void add_town(DataSet& out, const fs::path& sources, const Fonts& fonts) {
         for (const auto* dest : {&s.to, &s.back})
             for (std::size_t k = 0; k < 2; ++k) fields.push_back(k < dest->size() ? (*dest)[k] : std::string());
         for (std::size_t k = 0; k < fields.size(); ++k) {
-            if (k >= 4 && !fields[k].empty()) glyphs_of_text(fields[k]);
+            if (k >= 4 && !fields[k].empty()) sim.glyphs_of_text(fields[k]);
             programme += (k == 0 ? "" : ",") + text_field(to_file_bytes(fields[k]));
         }
         programme += "\n";
-        out.add(file_name(s.file1), route_file(town, s, false, fonts));
-        out.add(file_name(s.file2), route_file(town, s, true, fonts));
+        out.add(file_name(s.file1), route_file(town, s, false, sim));
+        out.add(file_name(s.file2), route_file(town, s, true, sim));
     }
     out.add("prog/menetrend.lpx", programme);
 }
