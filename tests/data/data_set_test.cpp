@@ -61,18 +61,9 @@ TEST(DataSetGenerator, ReproducesTheBundledDataSetByteForByte) {
 }
 #endif
 
-// The simulator started on the bundled data set.
-struct Started {
-    Headless h{SIGNSIM_DATA_DIR};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
-    Started() {
-        h.set_time(36000);
-        h.set_time_step(1.0 / 1820);
-        load_sign_data(sys);
-    }
+// The simulator started on the bundled data set at ten in the morning.
+struct Started : testing::SystemOnFolder {
+    Started() : SystemOnFolder({.root = SIGNSIM_DATA_DIR, .time = 36000, .time_step = 1.0 / 1820, .loaded = true}) {}
     std::string entry(int e, int field) { return m.programme_entries.at({e, field}); }
 };
 

@@ -11,27 +11,25 @@
 #include "sign/route_number.h"
 #include "sign/destination.h"
 #include "sign/system.h"
+#include "support/fixture.h"
 #include "support/golden.h"
 
 namespace signsim {
 namespace {
 
-struct OnBundledData {
-    Headless h{SIGNSIM_DATA_DIR};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
+// The clock reads 09:05.
+constexpr double FIVE_PAST_NINE = 9 * 3600 + 4 * 60 + 59.6;
 
-    OnBundledData() {
-        h.set_time(9 * 3600 + 4 * 60 + 59.6);  // the clock reads 09:05
-        h.set_time_step(0);
+// The bundled data set loaded, on a clock that stands at 09:05 except that
+// the start-up calibration sees it move by one tick per 100 readings; the
+// signs draw without pauses.
+struct OnBundledData : testing::SystemOnFolder {
+    OnBundledData() : SystemOnFolder({.root = SIGNSIM_DATA_DIR, .time = FIVE_PAST_NINE}) {
         int readings = 0;
-        // The calibration sees time move by one tick per 100 readings.
         h.time_source = [&readings](double t) { return ++readings % 100 == 0 ? t + 1 / 18.2 : t; };
         load_sign_data(sys);
         h.time_source = nullptr;
-        h.set_time(9 * 3600 + 4 * 60 + 59.6);
+        h.set_time(FIVE_PAST_NINE);
         m.delay_loop_count = 0;
     }
 

@@ -28,14 +28,30 @@ private:
     std::filesystem::path path_;
 };
 
-// A whole system on the headless host, over a fresh fixture folder.
+// What a test's system has that a fresh one over an empty folder has not.
+struct SystemOptions {
+    // The working folder: an existing one (the bundled data set), or, when
+    // empty, the fixture's own fresh folder, which `folder` writes into.
+    std::filesystem::path root{};
+    // The time of day at the start, and how far every reading moves it on.
+    double time = 0;
+    double time_step = 0;
+    // The 640x480 screen set up, as start-up does before it shows anything.
+    bool screen = false;
+    // The start-up files read (on the clock above) before the test begins.
+    bool loaded = false;
+};
+
+// A whole system on the headless host, over a folder.
 struct SystemOnFolder {
+    explicit SystemOnFolder(const SystemOptions& options = {});
+
     TempFolder folder;
-    Headless h{folder.path()};
-    Platform& p = h.platform();
-    std::unique_ptr<SignModel> model = create_sign_model(p);
-    SignModel& m = *model;
-    System sys{p, m};
+    Headless h;
+    Platform& p;
+    std::unique_ptr<SignModel> model;
+    SignModel& m;
+    System sys;
 };
 
 }  // namespace signsim::testing

@@ -1,16 +1,16 @@
-// A sign model with fixture fonts for the renderer tests. Every cell of glyph g
-// of every font holds code(g, column, row), so a frame cell tells which glyph,
-// glyph column and font row it was copied from, and a frame row reads back as
-// the characters of the sign alphabet.
+// A sign model with fixture fonts, for the renderer tests and for reading what
+// the console's signs show. Every cell of glyph g of every font holds
+// code(g, column, row), so a frame cell tells which glyph, glyph column and
+// font row it was copied from, and a frame row reads back as the characters of
+// the sign alphabet.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "tests/host/headless.h"
 #include "sign/model.h"
-#include "sign/system.h"
+#include "support/fixture.h"
 
 namespace signsim::testing {
 
@@ -47,24 +47,53 @@ inline GlyphCell decode_glyph_cell(std::int16_t value) {
     return {value % 100, value % 2000 / 100 - 1, value / 2000};
 }
 
-struct RenderFixture {
-    Headless h;
-    std::unique_ptr<SignModel> model_ptr = create_sign_model(h.platform());
-    SignModel& m = *model_ptr;
-    System sys{h.platform(), m};
-
-    explicit RenderFixture(std::int16_t modules = 3, std::int16_t default_width = 3) {
-        m.alphabet_strings.at({0}) = SIGN_ALPHABET;
-        m.destination_modules = modules;
-        for (CellTable3* font : {&m.font_4x7, &m.font_5x7, &m.font_7x7, &m.font_7x9, &m.font_7x12,
-                                 &m.route_number_font_2, &m.route_number_font_3, &m.route_number_font_4}) {
-            const auto& upper = font->upper_bounds();
-            for (int g = 0; g <= upper[0]; ++g) {
-                for (int c = 0; c <= upper[1]; ++c) {
-                    for (int r = 0; r <= upper[2]; ++r) font->at({g, c, r}) = glyph_code(g, c, r);
-                }
+// Every cell of every glyph of every font (the text fonts and the
+// route-number fonts) coded as glyph_code(g, column, row), over SIGN_ALPHABET.
+inline void code_every_glyph(SignModel& m) {
+    m.alphabet_strings.at({0}) = SIGN_ALPHABET;
+    for (const FontShape& shape : FONT_SHAPES) {
+        CellTable3& font = m.*shape.table;
+        const auto& upper = font.upper_bounds();
+        for (int g = 0; g <= upper[0]; ++g) {
+            for (int c = 0; c <= upper[1]; ++c) {
+                for (int r = 0; r <= upper[2]; ++r) font.at({g, c, r}) = glyph_code(g, c, r);
             }
         }
+    }
+}
+
+// The sign-alphabet character of glyph g in the text art.
+inline char glyph_character(int glyph) {
+    return glyph < static_cast<int>(SIGN_ALPHABET.size()) ? SIGN_ALPHABET[static_cast<std::size_t>(glyph)] : '?';
+}
+
+// What columns c0..c1 of one frame row read as, on fonts coded by
+// code_every_glyph: the character of every glyph drawn there, once per glyph;
+// two or more columns without a glyph between two glyphs read as one blank.
+inline std::string reading(const CellTable2& frame, int row, int c0, int c1) {
+    constexpr std::int16_t LOWEST_GLYPH_CODE = 100;  // glyph_code(0, 0, 0)
+    std::string out;
+    int columns_without_glyph = 0;
+    for (int c = c0; c <= c1; ++c) {
+        const std::int16_t v = frame.at({c, row});
+        if (v < LOWEST_GLYPH_CODE) {
+            ++columns_without_glyph;
+            continue;
+        }
+        const GlyphCell cell = decode_glyph_cell(v);
+        if (cell.column == 0) {
+            if (!out.empty() && columns_without_glyph >= 2) out += ' ';
+            out += glyph_character(cell.glyph);
+        }
+        columns_without_glyph = 0;
+    }
+    return out;
+}
+
+struct RenderFixture : SystemOnFolder {
+    explicit RenderFixture(std::int16_t modules = 3, std::int16_t default_width = 3) {
+        code_every_glyph(m);
+        m.destination_modules = modules;
         for (int f = 0; f < TEXT_FONT_COUNT; ++f) set_width(f, default_width);
     }
 
@@ -91,8 +120,7 @@ struct RenderFixture {
             } else if (v == 1) {
                 out += '#';
             } else {
-                const int g = decode_glyph_cell(v).glyph;
-                out += g < static_cast<int>(SIGN_ALPHABET.size()) ? SIGN_ALPHABET[static_cast<std::size_t>(g)] : '?';
+                out += glyph_character(decode_glyph_cell(v).glyph);
             }
         }
         return out;
