@@ -1,3 +1,5 @@
+// The test mode as the operator sees it: the loading line, the stop choice,
+// the dots each step draws and how long the steps take.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,21 +15,21 @@
 namespace signsim {
 namespace {
 
-using testing::TempFolder;
-
 constexpr std::int16_t UNLIT = 8;
 constexpr std::int16_t LIT = 14;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-class TestRunner : public ::testing::Test, protected testing::SystemOnFolder {
-protected:
-    void SetUp() override {
+// A system whose test pictures, once loaded, start at exterior cell (1, 2)
+// and interior cell (4, 5): dot 0 of every scan order.
+struct TestBench : testing::SystemOnFolder {
+    TestBench() {
         m.destination_modules = 3;
         m.unlit_colour = UNLIT;
         m.lit_colour = LIT;
         m.delay_loop_count = 3;
-        // Dot 0 of every scan order: exterior cell (1, 2), interior cell (4, 5).
+        for (int c = 0; c < EXTERIOR_MAX_COLUMNS; ++c)
+            for (int r = 0; r < EXTERIOR_ROWS; ++r) m.exterior_dot_colours.at({c, r}) = LIT;
         for (int order = 0; order < SCAN_ORDER_COUNT; ++order) {
             m.exterior_scan_order.at({2 * order, 0}) = 5;
             m.exterior_scan_order.at({2 * order + 1, 0}) = 210;
@@ -36,10 +38,10 @@ protected:
         }
     }
 
-    // A list of one picture for each sign of the first test, lit in every dot.
-    void write_one_picture_lists() {
-        folder.write("hwteszt.lpx", "1\r\nall\r\n");
-        folder.write("hwteszb.lpx", "1\r\nall\r\n");
+    // The two lists of a test, one picture each, lit in every dot.
+    void write_one_picture_lists(const char* exterior_list = "hwteszt.lpx", const char* interior_list = "hwteszb.lpx") {
+        folder.write(exterior_list, "1\r\nall\r\n");
+        folder.write(interior_list, "1\r\nall\r\n");
         write_lit_pictures();
     }
     void write_lit_pictures() {
@@ -52,8 +54,9 @@ protected:
     std::uint8_t exterior_dot_pixel() const { return h.pixel(int(exterior_dot_x(1, 3)), int(exterior_dot_y(2))); }
     std::uint8_t interior_dot_pixel() const { return h.pixel(int(interior_dot_x(4)), int(interior_dot_y(5))); }
     std::uint64_t steps_played() const { return p.pause_passes / static_cast<std::uint64_t>(m.delay_loop_count); }
-
 };
+
+class TestRunner : public ::testing::Test, protected TestBench {};
 
 TEST_F(TestRunner, AZeroTypedDuringLoadingEndsTheTestAfterOneFullStep) {
     write_one_picture_lists();
@@ -63,8 +66,6 @@ TEST_F(TestRunner, AZeroTypedDuringLoadingEndsTheTestAfterOneFullStep) {
     run_test_sequence(sys, "hwteszt.lpx");
 
     EXPECT_TRUE(h.dialogs.empty());
-    EXPECT_EQ(m.exterior_test_frame_count, 1);
-    EXPECT_EQ(m.interior_test_frame_count, 1);
     EXPECT_EQ(p.pause_passes, 3u);  // the step's pause is taken before the test ends
     EXPECT_EQ(exterior_dot_pixel(), 4);
     EXPECT_EQ(interior_dot_pixel(), LIT);
@@ -111,57 +112,44 @@ TEST_F(TestRunner, ShowsTheTitleWhileLoadingAndTheStopChoiceAfterwards) {
     const struct {
         const char* exterior_list;
         const char* title;
-        int exterior_count;
-        int interior_count;
+        const char* interior_list;
     } cases[] = {
-        {"hwteszt.lpx", "HW-teszt 1", -1, -2},
-        {"hwtesz2.lpx", "HW-teszt 2", -3, -4},
-        {"kepteszt.lpx", "Kép-teszt", -5, -6},
+        {"hwteszt.lpx", "HW-teszt 1", "hwteszb.lpx"},
+        {"hwtesz2.lpx", "HW-teszt 2", "hwtesz2b.lpx"},
+        {"kepteszt.lpx", "Kép-teszt", "kepteszb.lpx"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.exterior_list);
         // While loading: the first dialog (the missing list) is answered No,
         // which ends the process with the loading line on the screen.
         {
-            TempFolder empty;
-            Headless h2(empty.path());
-            auto model2 = create_sign_model(h2.platform());
-            System sys2(h2.platform(), *model2);
-            h2.answer_dialogs({false});
-            EXPECT_THROW(run_test_sequence(sys2, k.exterior_list), ProcessEnded);
-            EXPECT_EQ(h2.error_numbers(), std::vector<int>{53});
+            testing::SystemOnFolder empty;
+            empty.h.answer_dialogs({false});
+            EXPECT_THROW(run_test_sequence(empty.sys, k.exterior_list), ProcessEnded);
+            EXPECT_EQ(empty.h.error_numbers(), std::vector<int>{53});
             const std::string line = cp437(k.title) + cp437(" betöltése...");
-            EXPECT_EQ(h2.screen_row(10), blanks(19) + line + blanks(80 - 19 - line.size()));
+            EXPECT_EQ(empty.h.screen_row(10), blanks(19) + line + blanks(80 - 19 - line.size()));
         }
 
-        // Each test reads its own two lists: counts below 1 name no pictures.
-        TempFolder data;
-        data.write("hwteszt.lpx", "-1");
-        data.write("hwteszb.lpx", "-2");
-        data.write("hwtesz2.lpx", "-3");
-        data.write("hwtesz2b.lpx", "-4");
-        data.write("kepteszt.lpx", "-5");
-        data.write("kepteszb.lpx", "-6");
-        Headless h3(data.path());
-        Platform& p3 = h3.platform();
-        auto model3 = create_sign_model(p3);
-        System sys3(p3, *model3);
+        // Each test reads its own two lists: only those are there.
+        TestBench bench;
+        bench.write_one_picture_lists(k.exterior_list, k.interior_list);
         // Text beyond column 54 stays; the stop choice covers columns 1 to 54.
         for (int row = 1; row <= 10; ++row) {
-            p3.locate_cursor(row, 1);
-            p3.print_string(std::string(80, 'x'), false);
+            bench.p.locate_cursor(row, 1);
+            bench.p.print_string(std::string(80, 'x'), false);
         }
-        h3.type("0");
-        run_test_sequence(sys3, k.exterior_list);
+        bench.h.type("0");
+        run_test_sequence(bench.sys, k.exterior_list);
 
-        EXPECT_TRUE(h3.dialogs.empty());
-        EXPECT_EQ(model3->exterior_test_frame_count, k.exterior_count);
-        EXPECT_EQ(model3->interior_test_frame_count, k.interior_count);
+        EXPECT_TRUE(bench.h.dialogs.empty());
+        EXPECT_EQ(bench.exterior_dot_pixel(), LIT);
+        EXPECT_EQ(bench.interior_dot_pixel(), LIT);
         const std::string stop = cp437("0: teszt leállítása");
-        EXPECT_EQ(h3.screen_row(1), stop + blanks(54 - stop.size()) + std::string(26, 'x'));
-        for (int row = 2; row <= 10; ++row) EXPECT_EQ(h3.screen_row(row), blanks(54) + std::string(26, 'x'));
-        EXPECT_EQ(p3.text().row(), 11);
-        EXPECT_EQ(p3.text().column(), 1);
+        EXPECT_EQ(bench.h.screen_row(1), stop + blanks(54 - stop.size()) + std::string(26, 'x'));
+        for (int row = 2; row <= 10; ++row) EXPECT_EQ(bench.h.screen_row(row), blanks(54) + std::string(26, 'x'));
+        EXPECT_EQ(bench.p.text().row(), 11);
+        EXPECT_EQ(bench.p.text().column(), 1);
     }
 }
 
@@ -180,7 +168,6 @@ TEST_F(TestRunner, ASignWhoseListIsMissingStaysDarkWhileTheOtherPlays) {
     h.type("0");
     run_test_sequence(sys, "hwteszt.lpx");
     EXPECT_EQ(h.error_numbers(), (std::vector<int>{53, 52}));
-    EXPECT_EQ(m.exterior_test_frame_count, 0);
     EXPECT_EQ(exterior_dot_pixel(), 0);
     EXPECT_EQ(interior_dot_pixel(), LIT);
 }
