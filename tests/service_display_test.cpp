@@ -1,12 +1,12 @@
+// The service display as the operator drives it: keys on a programmed route
+// and its route files, then the screen, what both signs read and when they
+// sweep in.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/service_display.h"
-#include "console/service_state.h"
 #include "platform/cp437.h"
-#include "sign/interior_text.h"
 #include "support/console_script.h"
 
 namespace signsim {
@@ -14,124 +14,96 @@ namespace {
 
 using testing::ConsoleRig;
 using testing::RunEnd;
-using testing::StopRun;
 
-// What one pass of the service loop showed.
-struct Pass {
-    float direction;
-    float stop_index;
-    float page;
-    bool exterior_drawn_now;
-    std::string stop_name_row;
-    std::string destination_line_1;
-};
-
-// A service loop run that records every pass and stops after `max_passes`.
-struct LoopRun {
-    LoopRun(ConsoleRig& r, ServiceDisplayState& s) : rig(r), st(s) {}
-
-    ConsoleRig& rig;
-    ServiceDisplayState& st;
-    std::vector<Pass> passes;
-    std::size_t max_passes = 1000;
-
-    RunEnd run(std::string_view key_notation, bool* another_route = nullptr) {
-        return rig.run(key_notation, [&] {
-            const bool j = run_service_loop(rig.sys, st, [&](const ServiceDisplayState& s, bool drawn) {
-                passes.push_back({s.direction, s.stop_index, s.page, drawn, rig.row(10), s.destination_line_1});
-                if (passes.size() >= max_passes) throw StopRun{};
-            });
-            if (another_route) *another_route = j;
-        });
-    }
-    std::vector<float> pages() const {
-        std::vector<float> out;
-        for (const Pass& p : passes) out.push_back(p.page);
-        return out;
-    }
-};
-
-// A found service: direction index 0 chosen, three stops out and two back.
-ServiceDisplayState found_service(ConsoleRig& rig) {
-    ServiceDisplayState st;
-    st.route_number = "7";
-    st.choice_key = "1";
-    st.entry_fields[2] = "out";
-    st.entry_fields[3] = "back";
-    st.entry_fields[4] = "Far End";
-    st.entry_fields[5] = "via Mill";
-    st.entry_fields[6] = "Depot";
-    st.entry_fields[7] = "via Bridge";
-    st.destination_line_1 = "Far End";
-    st.destination_line_2 = "via Mill";
-    st.stop_count = {3, 2};
-    rig.stop_texts(0, 0, {"Market", "out 0 a"});
-    rig.stop_texts(0, 1, {"Church", "out 1 a"});
-    rig.stop_texts(0, 2, {"Terminus"});
-    rig.stop_texts(1, 0, {"Depot Gate", "back 0 a"});
-    rig.stop_texts(1, 1, {"Bridge"});
-    rig.model->page_seconds = 1000;  // pages end by key unless a test says otherwise
-    rig.model->destination_modules = 3;
-    return st;
+// Route 7, the only programmed entry, so the route entry shows it at once and
+// Enter takes it: "1" goes to Far End over three stops, "2" to Depot over two.
+void programme_route_7(ConsoleRig& rig) {
+    rig.programme({{"7", "7", "out", "back", "Far End", "via Mill", "Depot", "via Bridge"}});
+    rig.route_file("out", {{"Market", "out 0 a"}, {"Church", "out 1 a"}, {"Terminus"}});
+    rig.route_file("back", {{"Depot Gate", "back 0 a"}, {"Bridge"}});
 }
 
-TEST(ServiceLoop, PrintsTheMenuAndTheStopNameInScreenForm) {
+// The interior sign on page 0 at midnight: the route number and the clock.
+const std::string NUMBER_PAGE = "7 00:00";
+const std::vector<std::string> TO_FAR_END = {"Far End", "via Mill"};
+const std::vector<std::string> TO_DEPOT = {"Depot", "via Bridge"};
+
+std::vector<bool> sweeps(const ConsoleRig& rig) {
+    std::vector<bool> out;
+    for (const auto& pass : rig.passes) out.push_back(pass.exterior_swept);
+    return out;
+}
+
+// Only the first pass of a service sweeps the exterior sign in.
+std::vector<bool> first_only(std::size_t passes) {
+    std::vector<bool> out(passes, false);
+    out.at(0) = true;
+    return out;
+}
+
+TEST(ServiceDisplay, PrintsTheMenuAndTheStopName) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    Platform& p = rig.host.platform();
-    p.locate_cursor(10, 1);
-    p.print_string(std::string(80, 'X'), false);
-    LoopRun loop(rig, st);
-    ASSERT_EQ(loop.run(""), RunEnd::WAITING);
+    programme_route_7(rig);
+    rig.p.locate_cursor(10, 1);
+    rig.p.print_string(std::string(80, 'X'), false);
+
+    ASSERT_EQ(rig.service("<Enter>1"), RunEnd::WAITING);
 
     const char* menu[] = {"0: törlés", "1: HW-teszt 1", "2: HW-teszt 2", "3: kép-teszt", "c: célállomás váltása",
                           "j: másik járat kiírása", "felfelé nyíl: megálló léptetése",
                           "lefelé nyíl: megálló visszaléptetése"};
     for (int r = 1; r <= 8; ++r) {
         const std::string line = cp437(menu[r - 1]);
-        EXPECT_EQ(rig.host.screen_row(r).substr(0, 52), line + std::string(52 - line.size(), ' ')) << r;
+        EXPECT_EQ(rig.h.screen_row(r).substr(0, 52), line + std::string(52 - line.size(), ' ')) << r;
     }
     // 62 blanks clear the line before the name; what lies beyond stays.
-    EXPECT_EQ(rig.host.screen_row(10), "Market" + std::string(56, ' ') + std::string(18, 'X'));
+    EXPECT_EQ(rig.h.screen_row(10), "Market" + std::string(56, ' ') + std::string(18, 'X'));
     EXPECT_EQ(rig.cursor_row(), 1);
     EXPECT_EQ(rig.cursor_column(), 1);
+    ASSERT_EQ(rig.passes.size(), 1u);
+    EXPECT_EQ(rig.passes[0].interior, NUMBER_PAGE);
+    EXPECT_EQ(rig.passes[0].route_number, "7");
+    EXPECT_EQ(rig.passes[0].destination, TO_FAR_END);
+    EXPECT_TRUE(rig.passes[0].page_shows_pictures);
+    EXPECT_TRUE(rig.errors().empty());
 }
 
-TEST(ServiceLoop, PageCycleRunsThroughTheTextsUpToTheFirstEmptyOne) {
+TEST(ServiceDisplay, PagesTurnThroughTheStopsTextsUpToTheFirstEmptyOne) {
     struct Case {
         const char* what;
         std::vector<std::string> texts;
-        std::vector<float> pages;
-        const char* stop_name;
+        std::vector<std::string> interior;  // pass by pass
     };
+    const std::string number_page = "7 01:00";
     const std::vector<std::string> ten = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
     const Case cases[] = {
-        {"texts 0 to 2", {"t0", "t1", "t2"}, {0, 1, 2, 3, 0, 1, 2, 3, 0}, "t0"},
-        {"all ten texts", ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1}, "t0"},
-        {"text 0 empty", {"", "t1"}, {0, 0, 0}, ""},
+        {"texts 0 to 2",
+         {"t0", "t1", "t2"},
+         {number_page, "t0", "t1", "t2", number_page, "t0", "t1", "t2", number_page}},
+        {"all ten texts",
+         ten,
+         {number_page, "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", number_page, "t0"}},
+        {"text 0 empty", {"", "t1"}, {number_page, number_page, number_page}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ConsoleRig rig;
-        ServiceDisplayState st = found_service(rig);
-        rig.stop_texts(0, 0, {"", "", "", "", "", "", "", "", "", ""});
-        rig.stop_texts(0, 0, c.texts);
-        rig.model->page_seconds = 1;
-        rig.host.set_time(1000);
-        rig.host.set_time_step(0.5);
-        rig.host.idle_poll_limit = 1000;
-        LoopRun loop(rig, st);
-        loop.max_passes = c.pages.size();
-        ASSERT_EQ(loop.run(""), RunEnd::STOPPED);
-        EXPECT_EQ(loop.pages(), c.pages);
-        EXPECT_EQ(loop.passes.back().stop_name_row, c.stop_name);
-        // Only the first pass draws the exterior sign.
-        EXPECT_TRUE(loop.passes[0].exterior_drawn_now);
-        for (std::size_t i = 1; i < loop.passes.size(); ++i) EXPECT_FALSE(loop.passes[i].exterior_drawn_now) << i;
+        programme_route_7(rig);
+        rig.route_file("out", {c.texts});
+        rig.m.page_seconds = 1;
+        rig.h.set_time(3600);
+        rig.h.set_time_step(0.5);
+        rig.h.idle_poll_limit = 1000;
+
+        ASSERT_EQ(rig.service("<Enter>1", c.interior.size()), RunEnd::STOPPED);
+
+        EXPECT_EQ(rig.interior_readings(), c.interior);
+        EXPECT_EQ(rig.passes.back().stop_name, c.texts[0]);
+        EXPECT_EQ(sweeps(rig), first_only(c.interior.size()));
     }
 }
 
-TEST(ServiceLoop, PageTimeOfZeroOrLessEndsTheWaitAtItsFirstPoll) {
+TEST(ServiceDisplay, APageTimeOfZeroOrLessEndsTheWaitAtItsFirstPoll) {
     struct Case {
         std::int16_t page_seconds;
         double time_step;
@@ -139,313 +111,251 @@ TEST(ServiceLoop, PageTimeOfZeroOrLessEndsTheWaitAtItsFirstPoll) {
     for (const Case c : {Case{0, 0.1}, Case{-5, 0}}) {
         SCOPED_TRACE(c.page_seconds);
         ConsoleRig rig;
-        ServiceDisplayState st = found_service(rig);
-        rig.model->page_seconds = c.page_seconds;
-        rig.host.set_time(500);
-        rig.host.set_time_step(c.time_step);
+        programme_route_7(rig);
+        rig.m.page_seconds = c.page_seconds;
+        rig.h.set_time(500);
+        rig.h.set_time_step(c.time_step);
         // Five passes, four waits: a wait of more than one empty poll would
         // reach the limit and stop the run waiting.
-        rig.host.idle_poll_limit = 5;
-        LoopRun loop(rig, st);
-        loop.max_passes = 5;
-        ASSERT_EQ(loop.run(""), RunEnd::STOPPED);
-        EXPECT_EQ(loop.pages(), (std::vector<float>{0, 1, 2, 0, 1}));
+        rig.h.idle_poll_limit = 5;
+
+        ASSERT_EQ(rig.service("<Enter>1", 5), RunEnd::STOPPED);
+
+        EXPECT_EQ(rig.interior_readings(),
+                  (std::vector<std::string>{"7 00:08", "Market", "out 0 a", "7 00:08", "Market"}));
     }
 }
 
-TEST(ServiceLoop, AWaitAcrossMidnightEndsWhenTheTimeOfDayFallsBack) {
+TEST(ServiceDisplay, AWaitAcrossMidnightEndsWhenTheTimeOfDayFallsBack) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    rig.model->page_seconds = 10;
-    rig.host.set_time(86399);
-    rig.host.set_time_step(0.5);
-    rig.host.idle_poll_limit = 1000;
-    LoopRun loop(rig, st);
-    loop.max_passes = 2;
-    ASSERT_EQ(loop.run(""), RunEnd::STOPPED);
-    EXPECT_EQ(loop.pages(), (std::vector<float>{0, 1}));
-    EXPECT_LT(st.page_start, 10.0f);
+    programme_route_7(rig);
+    rig.m.page_seconds = 10;
+    rig.h.set_time(86399);
+    rig.h.set_time_step(0.5);
+    rig.h.idle_poll_limit = 1000;
+
+    ASSERT_EQ(rig.service("<Enter>1", 4), RunEnd::STOPPED);
+
+    EXPECT_EQ(rig.interior_readings(), (std::vector<std::string>{"7 23:59", "Market", "out 0 a", "7 00:00"}));
 }
 
-TEST(ServiceLoop, UpAndDownStepWithinTheStopsAndRestartTheCycle) {
+TEST(ServiceDisplay, UpAndDownStepWithinTheStopsAndShowTheirFirstText) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    LoopRun loop(rig, st);
-    ASSERT_EQ(loop.run("<Down><Up><Up><Up><Down><Down><Down>"), RunEnd::WAITING);
-    const float stops[] = {0, 0, 1, 2, 2, 1, 0, 0};
-    // Page 1 after every step; "Terminus" has no second text, that does not matter.
-    const float pages[] = {0, 1, 1, 1, 1, 1, 1, 1};
-    const char* names[] = {"Market", "Market", "Church", "Terminus", "Terminus", "Church", "Market", "Market"};
-    ASSERT_EQ(loop.passes.size(), 8u);
-    for (std::size_t i = 0; i < 8; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(loop.passes[i].stop_index, stops[i]);
-        EXPECT_EQ(loop.passes[i].page, pages[i]);
-        EXPECT_EQ(loop.passes[i].stop_name_row, names[i]);
-        EXPECT_EQ(loop.passes[i].exterior_drawn_now, i == 0);
-    }
+    programme_route_7(rig);
+
+    ASSERT_EQ(rig.service("<Enter>1<Down><Up><Up><Up><Down><Down><Down>"), RunEnd::WAITING);
+
+    // Down on the first stop and Up on the last keep the stop.
+    const std::vector<std::string> names = {"Market", "Market",   "Church", "Terminus",
+                                            "Terminus", "Church", "Market", "Market"};
+    EXPECT_EQ(rig.stop_names(), names);
+    std::vector<std::string> interior = names;
+    interior[0] = NUMBER_PAGE;
+    EXPECT_EQ(rig.interior_readings(), interior);
+    EXPECT_EQ(sweeps(rig), first_only(names.size()));
 }
 
-TEST(ServiceLoop, ChangingTheDestinationTwiceReturnsToTheFirstDirectionAtStopZero) {
+TEST(ServiceDisplay, CShowsTheOtherDestinationFromItsFirstStopAndTwiceReturns) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    LoopRun loop(rig, st);
-    ASSERT_EQ(loop.run("<Up>c<Up>c"), RunEnd::WAITING);
-    ASSERT_EQ(loop.passes.size(), 5u);
-    const Pass& after_first = loop.passes[2];
-    EXPECT_EQ(after_first.direction, 1);
-    EXPECT_EQ(after_first.stop_index, 0);
-    EXPECT_EQ(after_first.page, 1);
-    EXPECT_TRUE(after_first.exterior_drawn_now);
-    EXPECT_EQ(after_first.stop_name_row, "Depot Gate");
-    EXPECT_EQ(after_first.destination_line_1, "Depot");
-    EXPECT_EQ(loop.passes[3].stop_index, 1);
-    EXPECT_EQ(loop.passes[3].stop_name_row, "Bridge");
-    const Pass& after_second = loop.passes[4];
-    EXPECT_EQ(after_second.direction, 0);
-    EXPECT_EQ(after_second.stop_index, 0);
-    EXPECT_TRUE(after_second.exterior_drawn_now);
-    EXPECT_EQ(after_second.stop_name_row, "Market");
-    EXPECT_EQ(st.choice_key, "1");
-    EXPECT_EQ(st.destination_line_1, "Far End");
-    EXPECT_EQ(st.destination_line_2, "via Mill");
+    programme_route_7(rig);
+
+    ASSERT_EQ(rig.service("<Enter>1<Up>c<Up>c"), RunEnd::WAITING);
+
+    EXPECT_EQ(rig.stop_names(), (std::vector<std::string>{"Market", "Church", "Depot Gate", "Bridge", "Market"}));
+    EXPECT_EQ(rig.interior_readings(),
+              (std::vector<std::string>{NUMBER_PAGE, "Church", "Depot Gate", "Bridge", "Market"}));
+    const std::vector<std::vector<std::string>> destinations = {TO_FAR_END, TO_FAR_END, TO_DEPOT, TO_DEPOT,
+                                                                TO_FAR_END};
+    for (std::size_t i = 0; i < destinations.size(); ++i) EXPECT_EQ(rig.passes[i].destination, destinations[i]) << i;
+    EXPECT_EQ(sweeps(rig), (std::vector<bool>{true, false, true, false, true}));
 }
 
-TEST(ServiceLoop, AfterATestBothSignsAreDrawnAgainFromPageOne) {
-    ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    LoopRun loop(rig, st);
-    // The test runs until its own "0"; the last "0" leaves the service display.
-    ASSERT_EQ(loop.run("<Up>300"), RunEnd::RETURNED);
-    ASSERT_GE(loop.passes.size(), 3u);
-    const Pass& after = loop.passes[2];
-    EXPECT_EQ(after.direction, 0);
-    EXPECT_EQ(after.stop_index, 1);
-    EXPECT_EQ(after.page, 1);
-    EXPECT_TRUE(after.exterior_drawn_now);
-}
-
-TEST(ServiceLoop, ZeroAndJEndTheLoopWithStopAndPageReset) {
-    for (const char* key : {"0", "j"}) {
-        SCOPED_TRACE(key);
+TEST(ServiceDisplay, ThePageAfterCFollowsTheStopShownUntilThen) {
+    // The page cycle after "c" still looks at the first text of the stop shown
+    // before; the other direction's first stop then shows that page.
+    struct Case {
+        const char* shown_first_text;
+        const char* other_first_text;
+        const char* interior_after_c;
+    };
+    for (const Case c : {Case{"Market", "", ""}, Case{"", "Depot Gate", "7 00:00"}}) {
+        SCOPED_TRACE(c.shown_first_text);
         ConsoleRig rig;
-        ServiceDisplayState st = found_service(rig);
-        LoopRun loop(rig, st);
-        bool another_route = false;
-        ASSERT_EQ(loop.run(std::string("<Up>") + key, &another_route), RunEnd::RETURNED);
-        EXPECT_EQ(another_route, std::string(key) == "j");
-        EXPECT_EQ(st.stop_index, 0);
-        EXPECT_EQ(st.page, 0);
-        EXPECT_EQ(loop.passes.size(), 2u);
+        programme_route_7(rig);
+        rig.route_file("out", {{c.shown_first_text}});
+        rig.route_file("back", {{c.other_first_text}});
+
+        ASSERT_EQ(rig.service("<Enter>1c"), RunEnd::WAITING);
+
+        ASSERT_EQ(rig.passes.size(), 2u);
+        EXPECT_EQ(rig.passes[1].stop_name, c.other_first_text);
+        EXPECT_EQ(rig.passes[1].destination, TO_DEPOT);
+        EXPECT_EQ(rig.passes[1].interior, c.interior_after_c);
     }
 }
 
-TEST(ServiceLoop, FreeModeCyclesOverTextsAnEarlierServiceLeft) {
+TEST(ServiceDisplay, AfterATestBothSignsShowTheServiceAgainFromPageOne) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    st.free_mode = 1;
-    st.choice_key = "\r";
-    st.direction = 1;  // the earlier service's direction stays
-    st.route_number = "99";
-    Platform& p = rig.host.platform();
-    p.locate_cursor(10, 1);
-    p.print_string("left over", false);
-    LoopRun loop(rig, st);
-    ASSERT_EQ(loop.run("c<Down><Up>c"), RunEnd::WAITING);
-    ASSERT_EQ(loop.passes.size(), 5u);
-    // "c" changes nothing but ends the wait; the stops of the earlier service
-    // (two in direction index 1) can still be stepped through.
-    const float pages[] = {0, 1, 1, 1, 0};
-    const float stops[] = {0, 0, 0, 1, 1};
-    for (std::size_t i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(loop.passes[i].direction, 1);
-        EXPECT_EQ(loop.passes[i].page, pages[i]);
-        EXPECT_EQ(loop.passes[i].stop_index, stops[i]);
-        EXPECT_EQ(loop.passes[i].exterior_drawn_now, i == 0);
-        EXPECT_EQ(loop.passes[i].stop_name_row, "left over");
-    }
-    EXPECT_EQ(st.destination_line_1, "Far End");
-    EXPECT_EQ(st.choice_key, "\r");
+    programme_route_7(rig);
+
+    // The test runs until its own "0"; the direction and the stop stay.
+    ASSERT_EQ(rig.service("<Enter>1<Up>30"), RunEnd::WAITING);
+
+    ASSERT_EQ(rig.passes.size(), 3u);
+    EXPECT_EQ(rig.passes[2].stop_name, "Church");
+    EXPECT_EQ(rig.passes[2].interior, "Church");
+    EXPECT_EQ(rig.passes[2].destination, TO_FAR_END);
+    EXPECT_TRUE(rig.passes[2].exterior_swept);
+    EXPECT_TRUE(rig.passes[2].page_shows_pictures);
 }
 
-TEST(ServiceDisplay, JReturnsToTheRouteEntryWithTheStateKept) {
+TEST(ServiceDisplay, ZeroWipesBothSignsAndLeaves) {
     ConsoleRig rig;
-    rig.programme({{"5", "5", "", "", "", "", "", ""},
-                   {"7", "7", "out", "back", "Far End", "via Mill", "Depot", "via Bridge"}});
-    rig.folder.write("jarat/out.lpx", "Market,a,,,,,,,,\r\nChurch,b,,,,,,,,\r\n");
-    rig.folder.write("jarat/back.lpx", "Depot Gate,c,,,,,,,,\r\n");
-    rig.model->page_seconds = 1000;
-    rig.model->destination_modules = 3;
-    ServiceDisplayState st;
-    // Browse to 7, choose direction 2, step, then "j": the entry shows 7 again.
-    ASSERT_EQ(rig.run("<Up><Enter>2<Up>j", [&] { run_service_display(rig.sys, st); }), RunEnd::WAITING);
+    programme_route_7(rig);
+
+    ASSERT_EQ(rig.service("<Enter>1<Up>0"), RunEnd::RETURNED);
+
+    ASSERT_EQ(rig.passes.size(), 2u);
+    EXPECT_EQ(rig.passes[1].interior, "Church");
+    EXPECT_TRUE(rig.passes[1].page_shows_pictures);
+    EXPECT_TRUE(rig.page_shows_blank_signs());
+}
+
+TEST(ServiceDisplay, JLeadsToTheRouteEntryOfTheServiceShownAndTheNextServiceStartsAfresh) {
+    ConsoleRig rig;
+    rig.programme({{"5", "5"}, {"7", "7", "out", "back", "Far End", "via Mill", "Depot", "via Bridge"}});
+    rig.route_file("out", {{"Market", "out 0 a"}, {"Church", "out 1 a"}, {"Terminus"}});
+    rig.route_file("back", {{"Depot Gate", "back 0 a"}, {"Bridge"}});
+
+    // Browse to 7, choose Depot, one stop on, then "j": the entry shows 7.
+    ASSERT_EQ(rig.service("<Up><Enter>2<Up>j"), RunEnd::WAITING);
+    EXPECT_EQ(rig.stop_names(), (std::vector<std::string>{"Depot Gate", "Bridge"}));
+    EXPECT_EQ(rig.passes[0].destination, TO_DEPOT);
     EXPECT_EQ(rig.row(1), cp437("Kérem a viszonylatszámot:") + " 7");
-    EXPECT_EQ(st.entry_index, 1);
-    EXPECT_EQ(st.direction, 1);
-    EXPECT_EQ(st.stop_index, 0);
-    EXPECT_EQ(st.stop_count[0], 2);
-    EXPECT_EQ(st.destination_line_1, "Depot");
 
-    // A number that is not programmed: free mode keeps the earlier direction.
-    ASSERT_EQ(rig.run("<BS>42<Enter>0", [&] { run_service_display(rig.sys, st); }), RunEnd::RETURNED);
-    EXPECT_EQ(st.free_mode, 1);
-    EXPECT_EQ(st.route_number, "42");
-    EXPECT_EQ(st.direction, 1);
-    EXPECT_EQ(st.destination_line_1, "Depot");
+    // The next service shows its first stop and page 0, and sweeps in.
+    ASSERT_EQ(rig.service("<Enter>1"), RunEnd::WAITING);
+    ASSERT_EQ(rig.passes.size(), 3u);
+    EXPECT_EQ(rig.passes[2].stop_name, "Market");
+    EXPECT_EQ(rig.passes[2].interior, NUMBER_PAGE);
+    EXPECT_EQ(rig.passes[2].destination, TO_FAR_END);
+    EXPECT_TRUE(rig.passes[2].exterior_swept);
     EXPECT_TRUE(rig.errors().empty());
 }
 
-}  // namespace
-}  // namespace signsim
-
-namespace signsim {
-namespace {
-
-TEST(ServiceDisplay, ScreenShowsScreenFormsWhileTheSignsGetSignForms) {
+TEST(ServiceDisplay, FreeModeShowsTheNumberAndTurnsPagesOverTheStopsAnEarlierServiceLeft) {
     ConsoleRig rig;
-    rig.model->alphabet_strings.at({0}) = "?ABC";  // sign
-    rig.model->alphabet_strings.at({1}) = "?abc";  // file
-    rig.model->alphabet_strings.at({2}) = "?XYZ";  // screen
-    rig.model->destination_modules = 6;
-    rig.model->page_seconds = 1000;
-    rig.programme({{"5"}, {"a1", "b1", "out", "back", "c stop", "b line", "a end", ""}});
-    rig.folder.write("jarat/out.lpx", "abc,,,,,,,,,\r\n");
-    rig.folder.write("jarat/back.lpx", "cab,,,,,,,,,\r\n");
-    ServiceDisplayState st;
+    programme_route_7(rig);
+    rig.h.set_time_step(60);  // the clock moves on between passes
 
-    ASSERT_EQ(rig.run("<Up>", [&] { run_service_display(rig.sys, st); }), RunEnd::WAITING);
-    EXPECT_EQ(rig.row(1, 26), " X1");
-    EXPECT_EQ(st.route_number, "X1");
+    // Depot first; then 99, which is not programmed.
+    ASSERT_EQ(rig.service("<Enter>2j<BS>99<Enter>c<Down><Up>c"), RunEnd::WAITING);
 
-    // A typed number is compared with the screen form.
-    ASSERT_EQ(rig.run("<BS><BS>X1<Enter>", [&] { run_service_display(rig.sys, st = {}); }), RunEnd::WAITING);
-    EXPECT_EQ(st.entry_index, 1);
-    EXPECT_EQ(st.route_number, "B1");
-    EXPECT_EQ(rig.row(1), "1: Z stop");
-    EXPECT_EQ(rig.row(2), "2: X end");
-
-    ASSERT_EQ(rig.run("<BS><BS>X1<Enter>1", [&] { run_service_display(rig.sys, st = {}); }), RunEnd::WAITING);
-    EXPECT_EQ(st.destination_line_1, "C stop");
-    EXPECT_EQ(st.destination_line_2, "B line");
-    EXPECT_EQ(rig.row(10), "XYZ");
-}
-
-// Glyph g of the 7x7 font is one column wide with a single dot in row g mod 7;
-// the sign alphabet holds the capitals and digits.
-void simple_font(SignModel& m) {
-    m.alphabet_strings.at({0}) = "?ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (std::int64_t font = 0; font < TEXT_FONT_COUNT; ++font)
-        for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) m.glyph_widths.at({font, g}) = 1;
-    for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) m.font_7x7.at({g, 0, g % 7}) = 1;
-}
-
-TEST(ServiceLoop, EachPageRendersItsOwnTextAndPageZeroAFreshCopyOfTheNumber) {
-    ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    simple_font(*rig.model);
-    rig.stop_texts(0, 1, {"CHURCH", "NORTH GATE", "BUS 7"});
-    st.route_number = "*007";
-    rig.model->page_seconds = 1;
-    rig.host.set_time_step(0.5);
-    rig.host.idle_poll_limit = 1000;
-    std::vector<std::string> mismatches;
-    std::size_t pages_checked = 0;
-    ASSERT_EQ(rig.run("<Up>", [&] {
-        run_service_loop(rig.sys, st, [&](const ServiceDisplayState& s, bool) {
-            EXPECT_EQ(s.route_number, "*007");
-            if (s.page == 0) {
-                EXPECT_EQ(s.sign_route_number, "7");  // the renderer's normal form, on the copy
-            } else {
-                // What is on the sign is text page - 1 of the current stop.
-                const CellTable2 shown = rig.model->interior_frame;
-                render_interior_text(rig.sys, s.direction, s.stop_index, s.page - 1);
-                bool lit = false;
-                for (std::int64_t c = 0; c < INTERIOR_COLUMNS; ++c)
-                    for (std::int64_t r = 0; r < INTERIOR_ROWS; ++r) {
-                        lit = lit || shown.at({c, r}) != 0;
-                        if (shown.at({c, r}) != rig.model->interior_frame.at({c, r}))
-                            mismatches.push_back("page " + std::to_string(s.page));
-                    }
-                EXPECT_TRUE(lit) << s.page;
-                ++pages_checked;
-            }
-            if (s.page == 3) throw StopRun{};
-        });
-    }),
-              RunEnd::STOPPED);
-    EXPECT_EQ(pages_checked, 3u);
-    EXPECT_TRUE(mismatches.empty());
-}
-
-TEST(ServiceLoop, ACutDestinationLineStaysCutUntilTheDestinationIsChosenAgain) {
-    ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    for (std::int64_t font = 0; font < TEXT_FONT_COUNT; ++font)
-        for (std::int64_t g = 0; g < GLYPH_COUNT; ++g) rig.model->glyph_widths.at({font, g}) = 9;
-    std::vector<std::string> first_lines;
-    LoopRun loop(rig, st);
-    ASSERT_EQ(loop.run("<Up><Up>c"), RunEnd::WAITING);
-    ASSERT_EQ(loop.passes.size(), 4u);
-    const std::string cut = loop.passes[0].destination_line_1;
-    EXPECT_LT(cut.size(), std::string("Far End").size());
-    EXPECT_EQ(std::string("Far End").rfind(cut, 0), 0u);
-    EXPECT_EQ(loop.passes[1].destination_line_1, cut);
-    EXPECT_EQ(loop.passes[2].destination_line_1, cut);
-    EXPECT_EQ(std::string("Depot").rfind(loop.passes[3].destination_line_1, 0), 0u);
-}
-
-}  // namespace
-}  // namespace signsim
-
-namespace signsim {
-namespace {
-
-TEST(ServiceLoop, ThePageAfterCFollowsTheDirectionShownUntilThen) {
-    // The cycle after "c" still looks at the old direction's stop 0.
-    struct Case {
-        const char* old_first_text;
-        const char* new_first_text;
-        float page_after;
-    };
-    for (const Case c : {Case{"Market", "", 1}, Case{"", "Depot Gate", 0}}) {
-        SCOPED_TRACE(c.old_first_text);
-        ConsoleRig rig;
-        ServiceDisplayState st = found_service(rig);
-        rig.stop_texts(0, 0, {c.old_first_text});
-        rig.stop_texts(1, 0, {c.new_first_text});
-        LoopRun loop(rig, st);
-        ASSERT_EQ(loop.run("c"), RunEnd::WAITING);
-        ASSERT_EQ(loop.passes.size(), 2u);
-        EXPECT_EQ(loop.passes[1].direction, 1);
-        EXPECT_EQ(loop.passes[1].page, c.page_after);
+    ASSERT_EQ(rig.passes.size(), 6u);
+    EXPECT_EQ(rig.passes[0].stop_name, "Depot Gate");
+    const std::vector<testing::ServicePass> free(rig.passes.begin() + 1, rig.passes.end());
+    for (std::size_t i = 0; i < free.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(free[i].stop_name, "");  // the route entry's blank row stays
+        EXPECT_EQ(free[i].route_number, "99");
+        EXPECT_TRUE(free[i].destination.empty());
+        EXPECT_EQ(free[i].interior.substr(0, 3), "99 ");
+        // "c" changes nothing, so only the first pass sweeps the exterior in.
+        EXPECT_EQ(free[i].exterior_swept, i == 0);
     }
+    // The pages run over Depot's stops, whose direction stays: Depot Gate
+    // has two texts, Bridge (one Up on) one. The interior sign keeps the
+    // number page of the last page-0 pass, clock and all, until the cycle
+    // comes back to page 0 after Bridge's only text.
+    EXPECT_EQ(free[1].interior, free[0].interior);
+    EXPECT_EQ(free[2].interior, free[0].interior);
+    EXPECT_EQ(free[3].interior, free[0].interior);
+    EXPECT_NE(free[4].interior, free[0].interior);
+    EXPECT_TRUE(rig.errors().empty());
 }
 
-TEST(ServiceLoop, ZeroWipesBothSigns) {
+// Sign alphabet the fixture's; the files write A, B and C as a, b and c, and
+// the operator screen shows them as X, Y and Z.
+struct ThreeAlphabets : ConsoleRig {
+    ThreeAlphabets() {
+        m.alphabet_strings.at({1}) = "~abc";
+        m.alphabet_strings.at({2}) = "~XYZ";
+        programme({{"5"}, {"a1", "b1", "out", "back", "c stop", "b line", "a end", ""}});
+        folder.write("jarat/out.lpx", "abc,,,,,,,,,\r\n");
+        folder.write("jarat/back.lpx", "cab,,,,,,,,,\r\n");
+    }
+};
+
+TEST(ServiceDisplay, TheScreenShowsScreenFormsAndTheSignsSignForms) {
+    {
+        ThreeAlphabets rig;
+        ASSERT_EQ(rig.service("<Up>"), RunEnd::WAITING);
+        EXPECT_EQ(rig.row(1, 26), " X1");
+    }
+    {
+        // A typed number is compared with the screen form.
+        ThreeAlphabets rig;
+        ASSERT_EQ(rig.service("<BS><BS>X1<Enter>"), RunEnd::WAITING);
+        EXPECT_EQ(rig.row(1), "1: Z stop");
+        EXPECT_EQ(rig.row(2), "2: X end");
+    }
+    ThreeAlphabets rig;
+    ASSERT_EQ(rig.service("<BS><BS>X1<Enter>1<Up>"), RunEnd::WAITING);
+    ASSERT_EQ(rig.passes.size(), 2u);
+    EXPECT_EQ(rig.passes[0].stop_name, "XYZ");
+    EXPECT_EQ(rig.passes[0].route_number, "B1");
+    EXPECT_EQ(rig.passes[0].interior, "B1 00:00");
+    EXPECT_EQ(rig.passes[0].destination, (std::vector<std::string>{"C stop", "B line"}));
+    EXPECT_EQ(rig.passes[1].interior, "ABC");
+}
+
+TEST(ServiceDisplay, EveryPageShowsItsOwnTextAndEveryNumberPageTheNumberAsProgrammed) {
     ConsoleRig rig;
-    ServiceDisplayState st = found_service(rig);
-    simple_font(*rig.model);
-    rig.model->lit_colour = 14;
-    rig.model->unlit_colour = 8;
-    rig.stop_texts(0, 1, {"CHURCH"});
-    auto interior_lit_pixels = [&] {
-        int lit = 0;
-        for (int c = 0; c < INTERIOR_COLUMNS; ++c)
-            for (int r = 0; r < INTERIOR_ROWS; ++r)
-                lit += rig.host.pixel(static_cast<int>(interior_dot_x(c)), static_cast<int>(interior_dot_y(r))) == 14;
-        return lit;
-    };
-    int lit_before_wipe = -1;
-    ASSERT_EQ(rig.run("<Up>0", [&] {
-        run_service_loop(rig.sys, st, [&](const ServiceDisplayState& s, bool) {
-            if (s.page == 1) lit_before_wipe = interior_lit_pixels();
-        });
-    }),
-              RunEnd::RETURNED);
-    EXPECT_GT(lit_before_wipe, 0);
-    EXPECT_EQ(interior_lit_pixels(), 0);
-    EXPECT_EQ(rig.host.pixel(static_cast<int>(interior_dot_x(0)), static_cast<int>(interior_dot_y(0))), 8);
+    rig.programme({{"7", "*007", "out", "back", "Far End", "", "Depot", ""}});
+    rig.route_file("out", {{"Market"}, {"CHURCH", "NORTH GATE", "BUS 7"}});
+    rig.route_file("back", {{"Depot Gate"}});
+    rig.m.page_seconds = 1;
+    rig.h.set_time_step(0.5);
+    rig.h.idle_poll_limit = 1000;
+
+    ASSERT_EQ(rig.service("<Enter>1<Up>", 5), RunEnd::STOPPED);
+
+    // The express symbol (glyphs J and j) beside the number on every number
+    // page: each is drawn from the number as the programme gives it.
+    EXPECT_EQ(rig.interior_readings(),
+              (std::vector<std::string>{"7Jj 00:00", "CHURCH", "NORTH GATE", "BUS 7", "7Jj 00:00"}));
+    EXPECT_EQ(rig.passes[4].route_number, "7");
+}
+
+TEST(ServiceDisplay, ACutDestinationStaysCutUntilTheDestinationIsChosenAgain) {
+    // One-line destinations; the tallest font (7x12, rows 0 to 13) is
+    // narrower than the others (rows 4 to 10). "Far End" fits none of them
+    // and is cut to "Far En", which then fits the tallest font: the cut line
+    // is what the next passes render, and a test shows it as it is now.
+    ConsoleRig rig;
+    rig.programme({{"7", "7", "out", "back", "Far End", "", "Depot", ""}});
+    rig.route_file("out", {{"Market"}, {"Church"}});
+    rig.route_file("back", {{"Depot Gate"}});
+    for (int font = 0; font < TEXT_FONT_COUNT; ++font)
+        for (int g = 0; g < GLYPH_COUNT; ++g) rig.m.glyph_widths.at({font, g}) = font == FONT_7X12 ? 4 : 7;
+
+    ASSERT_EQ(rig.service("<Enter>1<Up>10cc"), RunEnd::WAITING);
+
+    ASSERT_EQ(rig.passes.size(), 5u);
+    const std::vector<std::string> cut = {"Far En"};
+    const std::pair<int, int> small{4, 10}, tall{0, 13};
+    EXPECT_EQ(rig.passes[0].destination, cut);
+    EXPECT_EQ(rig.passes[0].destination_rows, small);
+    // One stop on, the exterior sign is not drawn again: it still shows the
+    // line in the small font.
+    EXPECT_EQ(rig.passes[1].destination_rows, tall);
+    EXPECT_FALSE(rig.passes[1].page_shows_pictures);
+    EXPECT_EQ(rig.passes[2].destination, cut);  // after the test
+    EXPECT_EQ(rig.passes[2].destination_rows, tall);
+    EXPECT_TRUE(rig.passes[2].page_shows_pictures);
+    EXPECT_EQ(rig.passes[3].destination, std::vector<std::string>{"Depot"});
+    EXPECT_EQ(rig.passes[4].destination, cut);  // chosen again: cut again
+    EXPECT_EQ(rig.passes[4].destination_rows, small);
 }
 
 }  // namespace
