@@ -1,8 +1,8 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -186,10 +186,6 @@ void Platform::end_process(int code) {
     process_.exit_process(code);
     std::abort();  // exit_process never returns
 }
-
-}  // namespace signsim
-
-namespace signsim {
 
 namespace {
 

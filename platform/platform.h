@@ -138,9 +138,6 @@ public:
     // Lets a suspended program go on; false when none was suspended or about
     // to be (the key that resumes is consumed only when this says true).
     bool resume();
-    bool suspend_requested() const {
-        return (requests_.load(std::memory_order_relaxed) & SUSPEND_REQUEST) != 0;
-    }
     // A step boundary of the program: ends the process when an end has been
     // requested, and holds the program here while it is suspended. Cheap
     // enough for every pass of a busy-wait and every pass of a loop over a
@@ -151,7 +148,7 @@ public:
     bool requests_pending() const { return requests_.load(std::memory_order_relaxed) != 0; }
 
     // One pass of a busy-wait pause: a step boundary, then a fixed spin of
-    // `pause_spin` empty iterations that the host sizes at start-up (0 on the
+    // `pause_spin` iterations that the host sizes at start-up (none on the
     // headless host), so that a pass costs a fixed share of a pass of the
     // start-up calibration.
     void pause_pass() {
@@ -198,10 +195,10 @@ private:
 };
 
 // One pass of a busy-wait pause costs this share of one pass of the start-up
-// calibration (an addition and a reading of the time of day). The calibration
-// counts about 90 passes for every pass of the dot pause, so a sign's dot
-// then pauses about 1/900 second: the 2048 dots of the widest exterior sign
-// sweep in for about 2.3 seconds, the interior sign's 672 in about 0.75.
+// calibration (an addition and a reading of the time of day). A dot's pause
+// makes as many passes as the calibration counts in 1/90 second, so it lasts
+// about 1/900 second: the 2048 dots of the widest exterior sign sweep in for
+// about 2.3 seconds, the interior sign's 672 in about 0.75.
 inline constexpr double PAUSE_PASS_SHARE = 0.1;
 
 // Measures one calibration pass and pause passes on this machine and sets the

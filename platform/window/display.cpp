@@ -230,27 +230,32 @@ void dialog_mouse(int button, int state, int x, int y) {
     if (auto answer = answer_for_click(the_window->dialog_layout, x, y)) finish_dialog(*answer);
 }
 
-// The dialog window was closed from outside: an OK dialog counts as answered,
-// a Yes/No dialog as No.
-void dialog_closed() {
+// The open dialog is over, answered `yes` or not; its window is forgotten.
+void end_dialog(bool yes) {
     WindowState& d = *the_window;
+    d.dialog_window = 0;
+    d.dialog_x_window = 0;
+    d.host.answer_dialog(yes);
+}
+
+// A dialog whose window is closed (or destroyed) from outside: an OK dialog
+// counts as answered, a Yes/No dialog as No.
+void end_dialog_by_closing() { end_dialog(the_window->dialog_kind == DialogKind::OK); }
+
+void dialog_closed() {
+    const WindowState& d = *the_window;
     // freeglut destroys windows later than asked, so this also runs for a
     // dialog already answered, possibly with the next one open by then: only
     // the open dialog's own window counts.
     if (d.closing || d.dialog_window == 0 || glutGetWindow() != d.dialog_window) return;
-    d.dialog_window = 0;
-    d.dialog_x_window = 0;
-    d.host.answer_dialog(d.dialog_kind == DialogKind::OK);
+    end_dialog_by_closing();
 }
 
 void finish_dialog(bool yes) {
     WindowState& d = *the_window;
-    const int window = d.dialog_window;
-    d.dialog_window = 0;
-    d.dialog_x_window = 0;
-    if (window != 0) glutDestroyWindow(window);
+    if (d.dialog_window != 0) glutDestroyWindow(d.dialog_window);
     glutSetWindow(d.main_window);
-    d.host.answer_dialog(yes);
+    end_dialog(yes);
 }
 
 void open_dialog(const DialogRequest& request) {
@@ -288,10 +293,7 @@ void window_gone(unsigned long x_window) {
     if (x_window == d.main_x_window) {
         close_main();
     } else if (x_window == d.dialog_x_window && d.dialog_window != 0) {
-        d.dialog_window = 0;
-        d.dialog_x_window = 0;
-        glutSetWindow(d.main_window);
-        d.host.answer_dialog(d.dialog_kind == DialogKind::OK);
+        end_dialog_by_closing();
     }
 }
 
