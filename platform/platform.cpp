@@ -158,7 +158,7 @@ void Platform::fatal_error(std::string_view caption, std::string_view text) {
     end_process(EXIT_BY_ERROR);
 }
 
-void report_out_of_memory(Platform& platform) { platform.fatal_error("Critical Error #4", "Out of memory"); }
+void report_out_of_memory(Platform& platform) { platform.fatal_error(OUT_OF_MEMORY_CAPTION, OUT_OF_MEMORY_TEXT); }
 
 void run_program(Platform& platform, const std::function<void(Platform&)>& main_routine) {
     try {

@@ -213,6 +213,8 @@ void size_pause_spin(Platform& platform);
 [[noreturn]] void run_program(Platform& platform, const std::function<void(Platform&)>& main_routine);
 
 // The fatal out-of-memory report.
+inline constexpr std::string_view OUT_OF_MEMORY_CAPTION = "Critical Error #4";
+inline constexpr std::string_view OUT_OF_MEMORY_TEXT = "Out of memory";
 [[noreturn]] void report_out_of_memory(Platform& platform);
 
 // The text of the run-time error dialog for an error raised at `line`.

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -14,6 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,11 +48,17 @@ struct WindowState {
     // The X ids of the main window and of the open dialog's window.
     unsigned long main_x_window = 0;
     int connection = -1;  // the file descriptor of freeglut's X connection
-    unsigned long dialog_x_window = 0;
-    // Set by the X watch's thread: the main window must close, and the X id
-    // of a window that another client destroyed.
+    std::atomic<unsigned long> dialog_x_window{0};
+    // Set from any thread (the watch's: Ctrl+Break, the main window
+    // destroyed): the main window must close at the next tick.
     std::atomic<bool> close_asked{false};
-    std::atomic<unsigned long> gone_window{0};
+    // The watch's thread decides the keys, in the order typed; freeglut's
+    // key callbacks only while there is no watch.
+    std::atomic<bool> keys_from_watch{false};
+    // The logic's thread could not be started: the window shows the
+    // out-of-memory report itself and the process ends with code 1.
+    bool logic_missing = false;
+    int exit_code = 0;
 
     int dialog_window = 0;
     DialogKind dialog_kind = DialogKind::OK;
@@ -152,38 +162,32 @@ void main_reshape(int w, int h) {
     glutPostRedisplay();
 }
 
-void finish_dialog(bool yes);
+void close_main();
 
-// Keys typed while a dialog is open answer the dialog (it is modal) and never
-// reach the key queue.
-void main_keyboard(unsigned char key, int, int) {
+// A key for the program, in the order typed (from the watch's thread, or
+// from freeglut's callbacks when there is no watch). The key after Pause is
+// taken by the resumption, also with a dialog open; otherwise, while a
+// dialog is shown, keys answer it (it is modal) and never reach the queue.
+void take_key(const std::string& text, unsigned char character) {
     WindowState& d = *the_window;
-    if (d.closing) return;
-    if (d.dialog_window != 0) {
-        if (auto answer = answer_for_key(d.dialog_kind, key)) finish_dialog(*answer);
-        return;
-    }
-    const std::string text = key_text_for_character(key);
-    if (text.empty()) return;
-    // The key that ends a suspension is taken by it.
+    if (text.empty() || d.closing) return;
     if (d.host.platform().resume()) return;
+    if (d.host.key_to_dialog([character](DialogKind kind) { return answer_for_key(kind, character); })) return;
     d.host.platform().keys().push(text);
 }
 
-void close_main();
+void main_keyboard(unsigned char key, int, int) {
+    if (the_window->keys_from_watch) return;
+    take_key(key_text_for_character(key), key);
+}
 
 void main_special(int key, int, int) {
-    WindowState& d = *the_window;
-    if (d.closing) return;
+    if (the_window->keys_from_watch) return;
     if (key == GLUT_KEY_F4 && (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0) {
         close_main();
         return;
     }
-    if (d.dialog_window != 0) return;
-    const std::string text = key_text_for_special(key);
-    if (text.empty()) return;
-    if (d.host.platform().resume()) return;
-    d.host.platform().keys().push(text);
+    take_key(key_text_for_special(key), 0);
 }
 
 // Asks the logic to end the process at its next step, also when it waits for
@@ -221,41 +225,37 @@ void dialog_display() {
     glutSwapBuffers();
 }
 
-void dialog_keyboard(unsigned char key, int, int) {
-    if (auto answer = answer_for_key(the_window->dialog_kind, key)) finish_dialog(*answer);
-}
-
 void dialog_mouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON || state != GLUT_UP) return;
-    if (auto answer = answer_for_click(the_window->dialog_layout, x, y)) finish_dialog(*answer);
+    if (auto answer = answer_for_click(the_window->dialog_layout, x, y)) the_window->host.answer_dialog(*answer);
 }
 
-// The open dialog is over, answered `yes` or not; its window is forgotten.
-void end_dialog(bool yes) {
+// The dialog window is forgotten (freeglut destroys it, or has already).
+void forget_dialog_window() {
     WindowState& d = *the_window;
     d.dialog_window = 0;
     d.dialog_x_window = 0;
-    d.host.answer_dialog(yes);
 }
 
-// A dialog whose window is closed (or destroyed) from outside: an OK dialog
-// counts as answered, a Yes/No dialog as No.
-void end_dialog_by_closing() { end_dialog(the_window->dialog_kind == DialogKind::OK); }
-
+// freeglut destroys a window later than asked, so this also runs for a
+// dialog window that the tick destroyed, possibly with the next dialog open
+// by then: only the open dialog's own window counts, which freeglut is
+// destroying because the window manager closed it.
 void dialog_closed() {
-    const WindowState& d = *the_window;
-    // freeglut destroys windows later than asked, so this also runs for a
-    // dialog already answered, possibly with the next one open by then: only
-    // the open dialog's own window counts.
+    WindowState& d = *the_window;
     if (d.closing || d.dialog_window == 0 || glutGetWindow() != d.dialog_window) return;
-    end_dialog_by_closing();
+    forget_dialog_window();
+    d.host.close_dialog();
 }
 
-void finish_dialog(bool yes) {
+// The dialog is over (answered, closed, destroyed from outside, or the
+// window is going): its window goes too.
+void destroy_dialog_window() {
     WindowState& d = *the_window;
-    if (d.dialog_window != 0) glutDestroyWindow(d.dialog_window);
+    const int window = d.dialog_window;
+    forget_dialog_window();
+    glutDestroyWindow(window);
     glutSetWindow(d.main_window);
-    end_dialog(yes);
 }
 
 void open_dialog(const DialogRequest& request) {
@@ -278,7 +278,7 @@ void open_dialog(const DialogRequest& request) {
     d.dialog_x_window = glXGetCurrentDrawable();
     watch_window(d.dialog_x_window);
     glutDisplayFunc(dialog_display);
-    glutKeyboardFunc(dialog_keyboard);
+    glutKeyboardFunc(main_keyboard);
     glutMouseFunc(dialog_mouse);
     glutCloseFunc(dialog_closed);
     glutSetWindow(d.main_window);
@@ -286,23 +286,16 @@ void open_dialog(const DialogRequest& request) {
 
 // --- the tick ---------------------------------------------------------------
 
-// A window destroyed by another client gets no close callback from freeglut:
-// the X watch reports it, and it counts as closed.
-void window_gone(unsigned long x_window) {
-    WindowState& d = *the_window;
-    if (x_window == d.main_x_window) {
-        close_main();
-    } else if (x_window == d.dialog_x_window && d.dialog_window != 0) {
-        end_dialog_by_closing();
-    }
-}
-
 void tick(int) {
     WindowState& d = *the_window;
     if (d.close_asked.load()) close_main();
-    if (const unsigned long gone = d.gone_window.exchange(0); gone != 0) window_gone(gone);
     if (d.closing) return;
     glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
+    if (d.dialog_window != 0 && !d.host.dialog_shown()) destroy_dialog_window();
+    if (d.logic_missing && d.host.posted_dialog_over()) {
+        close_main();
+        return;
+    }
     if (d.dialog_window == 0)
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
     if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
@@ -313,17 +306,26 @@ void tick(int) {
 
 // Nothing that the logic thread uses is ever destroyed: every end of the
 // process is an _Exit, which runs no destructors under the running logic.
-// An exit() from anywhere (a library giving up) is turned into one, too.
-[[noreturn]] void exit_without_destructors() {
+[[noreturn]] void end_at_once(int code) {
     std::fflush(nullptr);
-    std::_Exit(EXIT_BY_ERROR);
+    std::_Exit(code);
 }
+
+// A library that gives up calls exit(): the handlers registered with atexit
+// and on_exit would then run, last registered first, beside the running
+// logic thread and on what it still uses. This one ends the process at once
+// with the code given to exit(), so that no handler registered before it
+// runs. It is registered at the start and again once the window and its GL
+// context exist, after the handlers of the libraries loaded up to then (the
+// GL driver's come with the context); a library loaded later could still
+// register one that runs before it.
+void exit_at_once(int code, void*) { end_at_once(code); }
 
 // The connection to the X server is gone (the server ended, or the window
 // was killed): nothing can be shown any more.
 int connection_lost(::Display*) {
     std::fputs("signsim: the connection to the X server was lost\n", stderr);
-    exit_without_destructors();
+    end_at_once(EXIT_BY_ERROR);
 }
 
 // A request failed. Requests about a window that another client destroyed
@@ -333,7 +335,7 @@ int connection_lost(::Display*) {
 int request_failed(::Display* x, XErrorEvent* error) {
     const bool resource_gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
                                error->error_code == BadGC || error->error_code == BadPixmap;
-    if (resource_gone || the_window->closing) return 0;
+    if (resource_gone || the_window->closing || the_window->close_asked) return 0;
     char text[256];
     XGetErrorText(x, error->error_code, text, sizeof text);
     std::fprintf(stderr, "signsim: X request %d.%d failed: %s\n", error->request_code, error->minor_code, text);
@@ -344,7 +346,7 @@ void freeglut_failed(const char* format, va_list arguments) {
     std::fputs("signsim: ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
-    exit_without_destructors();
+    end_at_once(EXIT_BY_ERROR);
 }
 
 // Whether the server has closed the window thread's connection (looked at
@@ -354,34 +356,92 @@ bool connection_closed(int connection) {
     return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-// Pause, Ctrl+Break and windows destroyed from outside, seen on a second
-// connection (freeglut reports none of them).
+// The main window must go: the logic ends the process at its next step,
+// also from a dialog or a suspension, and the window closes at the next
+// tick. Any thread.
+void ask_to_close() {
+    end_logic();
+    the_window->close_asked.store(true);
+}
+
+// The keys, Pause and Ctrl+Break among them, and windows destroyed from
+// outside, seen on the watch's second connection in the order they happen.
 void start_x_watch() {
     WindowState& d = *the_window;
-    const bool watching = start_watch(nullptr, {
-        .on_break =
-            [] {
-                end_logic();
-                the_window->close_asked.store(true);
-            },
-        .on_pause = [] { the_window->host.platform().request_suspend(); },
-        // A window that went with the connection that made it (the client
-        // killed, the server gone): the connection is lost, whichever thread
-        // sees it first. Otherwise the window thread's next tick closes.
-        .on_window_gone =
-            [](unsigned long x_window) {
-                if (x_window == the_window->main_x_window && connection_closed(the_window->connection))
-                    connection_lost(nullptr);
-                the_window->gone_window.store(x_window);
-            },
-    });
-    if (watching) watch_window(d.main_x_window);
+    const bool watching = start_watch(
+        DisplayString(glXGetCurrentDisplay()), d.main_x_window,
+        {
+            .on_key =
+                [](const KeyMeaning& key) {
+                    switch (key.kind) {
+                        case KeyMeaning::Kind::BREAK:
+                        case KeyMeaning::Kind::CLOSE: ask_to_close(); break;
+                        case KeyMeaning::Kind::PAUSE: the_window->host.platform().request_suspend(); break;
+                        case KeyMeaning::Kind::KEY: take_key(key.text, key.character); break;
+                        case KeyMeaning::Kind::NONE: break;
+                    }
+                },
+            // The main window's going ends the process whatever else goes
+            // with it; when it went with the connection that made it (the
+            // client killed, the server gone), the connection is lost,
+            // whichever thread sees it first. A dialog destroyed from outside
+            // counts as closed; the tick then destroys freeglut's record of it.
+            .on_window_gone =
+                [](unsigned long x_window) {
+                    if (x_window == the_window->main_x_window) {
+                        if (connection_closed(the_window->connection)) connection_lost(nullptr);
+                        ask_to_close();
+                    } else if (x_window == the_window->dialog_x_window.load()) {
+                        the_window->host.close_dialog();
+                    }
+                },
+            .on_stop = [] { the_window->keys_from_watch = false; },
+        });
+    d.keys_from_watch = watching;
+}
+
+// Whether a window manager runs on the display: it owns the manager
+// selection of the screen, or names its window on the root.
+bool window_manager_running(::Display* x) {
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(x));
+    if (XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None) return true;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data != nullptr && count == 1;
+    if (data != nullptr) XFree(data);
+    return named;
+}
+
+// Starts the logic on a thread of its own; false, told on the standard
+// error, when no thread can be started (the process is out of threads or of
+// address space).
+bool start_logic(WindowHost& host, std::function<void(Platform&)> logic) {
+    try {
+        // Its thread first sizes the pause passes against the time of day.
+        std::thread([&host, logic = std::move(logic)] {
+            size_pause_spin(host.platform());
+            run_program(host.platform(), logic);
+        }).detach();
+        return true;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "signsim: %s: %s (the program's thread could not be started: %s)\n",
+                     OUT_OF_MEMORY_CAPTION.data(), OUT_OF_MEMORY_TEXT.data(), e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "signsim: %s: %s\n", OUT_OF_MEMORY_CAPTION.data(), OUT_OF_MEMORY_TEXT.data());
+    }
+    return false;
 }
 
 }  // namespace
 
 void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Platform&)> logic) {
-    std::atexit(exit_without_destructors);
+    on_exit(exit_at_once, nullptr);
     // The OpenGL driver would keep a shader cache in the home folder; the
     // simulator writes no files. Set before the logic thread exists, as the
     // environment is not safe to change beside a reader.
@@ -390,12 +450,12 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     WindowState& d = *the_window;
 
     // The logic starts at once, beside the window's set-up: the page it draws
-    // meanwhile is shown as soon as the window exists. Its thread first sizes
-    // the pause passes against the time of day.
-    std::thread([&host, logic = std::move(logic)] {
-        size_pause_spin(host.platform());
-        run_program(host.platform(), logic);
-    }).detach();
+    // meanwhile is shown as soon as the window exists.
+    if (!start_logic(host, std::move(logic))) {
+        d.logic_missing = true;
+        d.exit_code = EXIT_BY_ERROR;
+        host.post_dialog({DialogKind::OK, std::string(OUT_OF_MEMORY_CAPTION), std::string(OUT_OF_MEMORY_TEXT)});
+    }
 
     // A write to a connection that the server has closed must fail as an I/O
     // error (and end the process through connection_lost), not kill it.
@@ -410,11 +470,17 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
     d.main_window = glutCreateWindow("Untitled");
     d.main_x_window = glXGetCurrentDrawable();
-    d.connection = ConnectionNumber(glXGetCurrentDisplay());
+    ::Display* x = glXGetCurrentDisplay();
+    d.connection = ConnectionNumber(x);
+    // Without a window manager the window would stay where freeglut leaves
+    // it, one pixel above and left of the screen; a window manager places it
+    // as it likes.
+    if (!window_manager_running(x)) glutPositionWindow(0, 0);
     start_x_watch();
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
         std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
+    on_exit(exit_at_once, nullptr);
     d.texture = make_texture();
     glutDisplayFunc(main_display);
     glutReshapeFunc(main_reshape);
@@ -426,9 +492,8 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutMainLoop();
     // The window has gone. The logic ends the process at its next step, with
     // its files closed; should it be stuck inside a long step, end it here.
-    std::this_thread::sleep_for(END_GRACE);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    if (!d.logic_missing) std::this_thread::sleep_for(END_GRACE);
+    end_at_once(d.exit_code);
 }
 
 }  // namespace signsim::window

@@ -1,6 +1,7 @@
 #include "platform/window/key_map.h"
 
 #include <GL/freeglut.h>
+#include <X11/keysym.h>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -44,6 +45,34 @@ std::string key_text_for_special(int glut_key) {
         case GLUT_KEY_END: return extended_key(scan::END);
         case GLUT_KEY_INSERT: return extended_key(scan::INSERT);
         case GLUT_KEY_DELETE: return extended_key(scan::DELETE);
+        default: return "";
+    }
+}
+
+std::string key_text_for_keysym(unsigned long keysym) {
+    switch (keysym) {
+        case XK_F1: return key_text_for_special(GLUT_KEY_F1);
+        case XK_F2: return key_text_for_special(GLUT_KEY_F2);
+        case XK_F3: return key_text_for_special(GLUT_KEY_F3);
+        case XK_F4: return key_text_for_special(GLUT_KEY_F4);
+        case XK_F5: return key_text_for_special(GLUT_KEY_F5);
+        case XK_F6: return key_text_for_special(GLUT_KEY_F6);
+        case XK_F7: return key_text_for_special(GLUT_KEY_F7);
+        case XK_F8: return key_text_for_special(GLUT_KEY_F8);
+        case XK_F9: return key_text_for_special(GLUT_KEY_F9);
+        case XK_F10: return key_text_for_special(GLUT_KEY_F10);
+        case XK_F11: return key_text_for_special(GLUT_KEY_F11);
+        case XK_F12: return key_text_for_special(GLUT_KEY_F12);
+        case XK_Left: case XK_KP_Left: return key_text_for_special(GLUT_KEY_LEFT);
+        case XK_Up: case XK_KP_Up: return key_text_for_special(GLUT_KEY_UP);
+        case XK_Right: case XK_KP_Right: return key_text_for_special(GLUT_KEY_RIGHT);
+        case XK_Down: case XK_KP_Down: return key_text_for_special(GLUT_KEY_DOWN);
+        case XK_Prior: case XK_KP_Prior: return key_text_for_special(GLUT_KEY_PAGE_UP);
+        case XK_Next: case XK_KP_Next: return key_text_for_special(GLUT_KEY_PAGE_DOWN);
+        case XK_Home: case XK_KP_Home: return key_text_for_special(GLUT_KEY_HOME);
+        case XK_End: case XK_KP_End: return key_text_for_special(GLUT_KEY_END);
+        case XK_Insert: case XK_KP_Insert: return key_text_for_special(GLUT_KEY_INSERT);
+        case XK_Delete: case XK_KP_Delete: return key_text_for_special(GLUT_KEY_DELETE);
         default: return "";
     }
 }

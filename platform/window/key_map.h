@@ -12,5 +12,8 @@ namespace signsim::window {
 std::string key_text_for_character(unsigned char character);
 // A special key (GLUT_KEY_...). "" for keys the logic never sees (modifiers).
 std::string key_text_for_special(int glut_key);
+// A key that types no character, by its X keysym (the cursor keys also on the
+// keypad, as freeglut reports them). "" for keys the logic never sees.
+std::string key_text_for_keysym(unsigned long keysym);
 
 }  // namespace signsim::window

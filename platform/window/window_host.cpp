@@ -28,14 +28,43 @@ std::optional<DialogRequest> WindowHost::take_dialog_request() {
     return request_;
 }
 
-void WindowHost::answer_dialog(bool yes) {
-    {
-        std::lock_guard lock(mutex_);
-        if (state_ != DialogState::SHOWN) return;
-        answer_ = yes;
-        state_ = DialogState::ANSWERED;
-    }
+bool WindowHost::dialog_shown() {
+    std::lock_guard lock(mutex_);
+    return state_ == DialogState::SHOWN && !abandoned_;
+}
+
+void WindowHost::answer_locked(bool yes) {
+    answer_ = yes;
+    state_ = DialogState::ANSWERED;
     answered_.notify_all();
+}
+
+void WindowHost::answer_dialog(bool yes) {
+    std::lock_guard lock(mutex_);
+    if (state_ == DialogState::SHOWN) answer_locked(yes);
+}
+
+void WindowHost::close_dialog() {
+    std::lock_guard lock(mutex_);
+    if (state_ == DialogState::SHOWN) answer_locked(request_.kind == DialogKind::OK);
+}
+
+bool WindowHost::key_to_dialog(const std::function<std::optional<bool>(DialogKind)>& answer) {
+    std::lock_guard lock(mutex_);
+    if (state_ != DialogState::SHOWN || abandoned_) return false;
+    if (const std::optional<bool> yes = answer(request_.kind)) answer_locked(*yes);
+    return true;
+}
+
+void WindowHost::post_dialog(DialogRequest request) {
+    std::lock_guard lock(mutex_);
+    request_ = std::move(request);
+    state_ = DialogState::REQUESTED;
+}
+
+bool WindowHost::posted_dialog_over() {
+    std::lock_guard lock(mutex_);
+    return state_ == DialogState::ANSWERED || abandoned_;
 }
 
 void WindowHost::abandon_dialogs() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,11 +36,25 @@ public:
 
     Platform& platform() { return platform_; }
 
-    // Window side. A dialog that the logic is waiting for and that has not
-    // been handed out yet; each request is handed out once.
+    // Window side (any thread unless said). A dialog that the logic is
+    // waiting for and that has not been handed out yet; each request is
+    // handed out once, and the dialog is shown from then until it is answered.
     std::optional<DialogRequest> take_dialog_request();
-    // Answers the dialog that the logic is waiting for.
+    // Whether a dialog handed out is still waiting for its answer.
+    bool dialog_shown();
+    // Answers the shown dialog; nothing when none is shown.
     void answer_dialog(bool yes);
+    // The shown dialog's window was closed or destroyed: an OK dialog counts
+    // as answered, a Yes/No dialog as No.
+    void close_dialog();
+    // A key while a dialog is shown goes to the dialog (it is modal), never to
+    // the key queue: `answer` tells what it says to a dialog of that kind
+    // (nothing, Yes or No). False when no dialog is shown.
+    bool key_to_dialog(const std::function<std::optional<bool>(DialogKind)>& answer);
+    // A dialog that no logic waits for (the logic could not be started): it
+    // is handed out and answered as any other, and is over once answered.
+    void post_dialog(DialogRequest request);
+    bool posted_dialog_over();
     // The window is going: wakes a logic thread that waits for a dialog and
     // lets every later dialog return at once (with Yes, so that the end
     // request decides what happens next).
@@ -56,6 +71,8 @@ private:
     Platform platform_;
 
     enum class DialogState { NONE, REQUESTED, SHOWN, ANSWERED };
+    void answer_locked(bool yes);
+
     std::mutex mutex_;
     std::condition_variable answered_;
     DialogState state_ = DialogState::NONE;

@@ -53,23 +53,46 @@ TEST(WindowKeys, CursorAndFunctionKeysArriveAsScanCodes) {
     EXPECT_EQ(key_text_for_special(GLUT_KEY_NUM_LOCK), "");
 }
 
-TEST(WindowKeys, CtrlBreakInBothFormsEndsAndPauseAloneSuspends) {
+// Every key press on the simulator's windows is decided on the watch's
+// connection, in the order typed: what each one asks for.
+TEST(WindowKeys, KeyPressesMeanWhatTheyType) {
+    using Kind = KeyMeaning::Kind;
     const struct {
-        unsigned long keysym;
+        unsigned long keysym, plain;
         unsigned int state;
-        WatchedKey want;
+        std::string characters;
+        bool on_main;
+        KeyMeaning want;
     } cases[] = {
-        {XK_Pause, ControlMask, WatchedKey::BREAK},               // a keyboard map without Break
-        {XK_Break, ControlMask, WatchedKey::BREAK},               // the PC map: Control turns Pause into Break
-        {XK_Break, ControlMask | ShiftMask, WatchedKey::BREAK},
-        {XK_Pause, 0, WatchedKey::PAUSE},
-        {XK_Pause, ShiftMask | Mod2Mask, WatchedKey::PAUSE},      // Num Lock on
-        {XK_Break, 0, WatchedKey::NONE},
-        {XK_c, ControlMask, WatchedKey::NONE},
-        {XK_Escape, 0, WatchedKey::NONE},
+        // Ctrl+Break in both forms ends, Pause alone suspends.
+        {XK_Pause, XK_Pause, ControlMask, "", true, {Kind::BREAK, "", 0}},   // a keyboard map without Break
+        {XK_Break, XK_Pause, ControlMask, "", true, {Kind::BREAK, "", 0}},   // the PC map: Control turns Pause into Break
+        {XK_Break, XK_Pause, ControlMask | ShiftMask, "", false, {Kind::BREAK, "", 0}},
+        {XK_Pause, XK_Pause, 0, "", true, {Kind::PAUSE, "", 0}},
+        {XK_Pause, XK_Pause, ShiftMask | Mod2Mask, "", false, {Kind::PAUSE, "", 0}},  // Num Lock on, in a dialog
+        {XK_Break, XK_Break, 0, "", true, {Kind::NONE, "", 0}},
+        // Alt+F4 closes the main window; in a dialog it is a function key.
+        {XK_F4, XK_F4, Mod1Mask, "", true, {Kind::CLOSE, "", 0}},
+        {XK_F4, XK_F4, Mod1Mask, "", false, {Kind::KEY, std::string{'\0', 62}, 0}},
+        {XK_F4, XK_F4, 0, "", true, {Kind::KEY, std::string{'\0', 62}, 0}},
+        // Characters as typed; Ctrl+C types the control character.
+        {XK_1, XK_1, 0, "1", true, {Kind::KEY, "1", '1'}},
+        {XK_J, XK_j, ShiftMask, "J", true, {Kind::KEY, "J", 'J'}},
+        {XK_c, XK_c, ControlMask, "\x03", true, {Kind::KEY, "\x03", 3}},
+        {XK_Return, XK_Return, 0, "\r", false, {Kind::KEY, "\r", 13}},
+        {XK_Escape, XK_Escape, 0, "\x1b", false, {Kind::KEY, "\x1b", 27}},
+        {XK_Delete, XK_Delete, 0, "\x7f", true, {Kind::KEY, std::string{'\0', 83}, 127}},
+        {XK_odiaeresis, XK_odiaeresis, 0, "\xf6", true, {Kind::KEY, "\x94", 0xF6}},  // ö
+        {XK_Aacute, XK_aacute, ShiftMask, "\xc1", true, {Kind::NONE, "", 0}},      // Á: no code-page-437 byte
+        // Cursor keys, also on the keypad; modifiers alone are nothing.
+        {XK_Up, XK_Up, 0, "", true, {Kind::KEY, KEY_UP, 0}},
+        {XK_KP_Down, XK_KP_Down, 0, "", true, {Kind::KEY, KEY_DOWN, 0}},
+        {XK_Shift_L, XK_Shift_L, 0, "", true, {Kind::NONE, "", 0}},
+        {XK_Num_Lock, XK_Num_Lock, 0, "", true, {Kind::NONE, "", 0}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(watched_key(c.keysym, c.state), c.want) << std::hex << c.keysym << " state " << c.state;
+        EXPECT_EQ(key_meaning(c.keysym, c.plain, c.state, c.characters, c.on_main), c.want)
+            << std::hex << c.keysym << " state " << c.state << " on main " << c.on_main;
 }
 
 // The dialog's picture: the text on the face colour, the buttons framed in
@@ -202,6 +225,38 @@ TEST(WindowHostDialogsDeathTest, AClosedWindowReleasesAWaitingDialogAndEndsWithC
             host.platform().report_error(53);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Keys go to a dialog only while it is shown; a posted dialog (no logic
+// waits for it) is over once answered.
+TEST(WindowHostDialogs, KeysGoToTheShownDialogOnly) {
+    WindowHost host(".");
+    const auto yes = [](DialogKind) { return std::optional<bool>(true); };
+    EXPECT_FALSE(host.key_to_dialog(yes)) << "no dialog: the key is the program's";
+    host.post_dialog({DialogKind::OK, "Critical Error #4", "Out of memory"});
+    EXPECT_FALSE(host.key_to_dialog(yes)) << "requested but not shown yet";
+    ASSERT_TRUE(host.take_dialog_request().has_value());
+    EXPECT_TRUE(host.dialog_shown());
+    EXPECT_TRUE(host.key_to_dialog([](DialogKind) { return std::optional<bool>(); })) << "taken, says nothing";
+    EXPECT_FALSE(host.posted_dialog_over());
+    EXPECT_TRUE(host.key_to_dialog(yes));
+    EXPECT_TRUE(host.posted_dialog_over());
+    EXPECT_FALSE(host.dialog_shown());
+    EXPECT_FALSE(host.key_to_dialog(yes));
+}
+
+TEST(WindowHostDialogsDeathTest, AYesNoDialogClosedOrDestroyedSaysNo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowHost host(".");
+            std::thread window([&] {
+                while (!host.take_dialog_request()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                host.close_dialog();
+            });
+            host.platform().report_error(53);
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 TEST(WindowHostClock, TimeOfDayInTimerSteps) {
