@@ -30,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/page.h"
@@ -58,13 +59,24 @@ inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 // --- the process under test ---------------------------------------------------
 
+// What a child process gets besides its command: further environment
+// variables, and a file for its standard error.
+struct ChildSetting {
+    std::vector<std::pair<std::string, std::string>> environment;
+    fs::path standard_error;
+};
+
 class Child {
 public:
-    explicit Child(const fs::path& executable) : Child(std::vector<std::string>{executable.string()}) {}
+    explicit Child(const fs::path& executable, const ChildSetting& setting = {})
+        : Child(std::vector<std::string>{executable.string()}, setting) {}
     // A command and its arguments (for instance the executable under a tracer).
-    explicit Child(const std::vector<std::string>& command) {
+    explicit Child(const std::vector<std::string>& command, const ChildSetting& setting = {}) {
         pid_ = fork();
         if (pid_ == 0) {
+            for (const auto& [name, value] : setting.environment) setenv(name.c_str(), value.c_str(), 1);
+            if (!setting.standard_error.empty())
+                if (std::FILE* err = std::freopen(setting.standard_error.c_str(), "w", stderr); err == nullptr) _exit(126);
             std::vector<char*> argv;
             for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -220,6 +232,46 @@ public:
         for (auto k = keys.rbegin(); k != keys.rend(); ++k)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *k), False, CurrentTime);
         XSync(display_, False);
+    }
+
+    // Keys pressed and released one after the other, sent in one flush, so
+    // that they reach the server in the same moment.
+    void type_at_once(const std::vector<KeySym>& keys) const {
+        for (KeySym k : keys) {
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), True, CurrentTime);
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), False, CurrentTime);
+        }
+        XSync(display_, False);
+    }
+
+    // A key press sent to one window (as xdotool's key --window does); not
+    // flushed, so that it can go together with the next request.
+    void send_key(Window w, KeySym key) const {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = display_;
+        e.xkey.window = w;
+        e.xkey.root = DefaultRootWindow(display_);
+        e.xkey.time = CurrentTime;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(display_, key);
+        XSendEvent(display_, w, True, KeyPressMask, &e);
+        e.xkey.type = KeyRelease;
+        XSendEvent(display_, w, True, KeyReleaseMask, &e);
+    }
+
+    // Whether a window manager runs (it owns the screen's manager selection).
+    bool window_manager_running() const {
+        const std::string selection = "WM_S" + std::to_string(DefaultScreen(display_));
+        return XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None;
+    }
+
+    // The window's place on the screen (its top-left corner, inside any frame).
+    std::pair<int, int> position(Window w) const {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y};
     }
 
     void focus(Window w) const {
@@ -425,16 +477,21 @@ inline std::optional<std::string> error_dialog(X& x, pid_t pid) {
     return std::nullopt;
 }
 
-inline Window main_window(X& x, Child& child) {
+// The main window, where the process put it.
+inline Window unmoved_main_window(X& x, Child& child) {
     const auto w = wait_for<Window>(10s, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before its window opened");
         return x.window_titled(child.pid(), "Untitled");
     });
     require(w.has_value(), "no window titled \"Untitled\" within 10 s");
-    // Without a window manager the window may start partly off the screen,
-    // where nothing can be read back.
-    x.move(*w, 16, 16);
     return *w;
+}
+
+// The main window, moved to where every check can read it back.
+inline Window main_window(X& x, Child& child) {
+    const Window w = unmoved_main_window(x, child);
+    x.move(w, 16, 16);
+    return w;
 }
 
 // Waits until the window shows exactly `want` (within `region`).
@@ -489,15 +546,16 @@ inline void expect_quick_end(Child& child, const std::string& when) {
 
 constexpr const char* MISSING_FILE_CAPTION = "Unhandled Error #53";
 
-// Starts the process and waits for its first "file not found" dialog; empty
-// when it reaches the main menu without one.
+// Waits for the process's first dialog of a caption (by default "file not
+// found"); empty when none comes.
 // Once it is shown: its face painted, and so every part of it in place (the
 // window exists a moment before it takes keys and closing).
-inline std::optional<Window> first_dialog(X& x, Child& child, Window& main) {
+inline std::optional<Window> first_dialog(X& x, Child& child, Window& main,
+                                          const std::string& caption = MISSING_FILE_CAPTION) {
     main = main_window(x, child);
     const auto dialog = wait_for<Window>(30s, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before any dialog");
-        return x.window_titled(child.pid(), MISSING_FILE_CAPTION);
+        return x.window_titled(child.pid(), caption);
     });
     if (!dialog) return dialog;
     const signsim::Rgb face = signsim::VGA_PALETTE[7];

@@ -19,6 +19,11 @@ int check_break(X& x, const fs::path& signsim, const fs::path& tool);
 int check_x_destroy(X& x, const fs::path& signsim, const fs::path& tool);
 int check_x_kill(X& x, const fs::path& signsim, const fs::path& tool);
 int check_pause(X& x, const fs::path& signsim, const fs::path& tool);
+int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool);
+int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool);
+int check_pause_dialog(X& x, const fs::path& signsim, const fs::path& tool);
+int check_thread_fail(X& x, const fs::path& signsim, const fs::path& tool);
+int check_exit_code(X& x, const fs::path& program, const fs::path& tool);
 int check_idle(X& x, const fs::path& signsim, const fs::path& tool);
 int check_no_writes(X& x, const fs::path& signsim, const fs::path& tool);
 

@@ -9,6 +9,20 @@
 //   pause      Pause during a test freezes the window and the process rests;
 //              the next key resumes the test and is taken by the resumption;
 //              Ctrl+Break ends a suspended process
+//   gone-together  a dialog answered and the main window destroyed in the
+//              same moment end the process with code 0 within 100 ms, every
+//              try; a dialog destroyed from outside counts as No (code 1)
+//   pause-order  Pause and the next key in the same moment: the key is always
+//              taken by the resumption, on the main menu ("1" starts no
+//              test) and during a test ("0" does not stop it)
+//   pause-dialog  Pause with an error dialog open: the next key resumes and
+//              does not answer the dialog; the key after it does
+//   thread-fail  (a library preloaded that fails the Nth thread start) the
+//              logic's thread failing to start gives the out-of-memory
+//              dialog, on the standard error too, and code 1; the watch's
+//              failing leaves a program whose keys work, and says so
+//   exit-code  (a logic that calls exit(7)) the process ends at once with
+//              that code, no other exit handler running before
 //   idle       the idle main menu and an idle service display use little of
 //              a core (the figures against their target come from
 //              window_latency_bench idle)
@@ -163,6 +177,168 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
     std::this_thread::sleep_for(200ms);
     press_ctrl_break(x, run.main);
     expect_end(*run.child, "Ctrl+Break while suspended", 0);
+    return 0;
+}
+
+// How many times each check of two things in the same moment is tried: the
+// order in which they meet varies from try to try.
+constexpr int TRIES = 5;
+
+int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
+    for (int i = 0; i < TRIES; ++i) {
+        Run run(x, signsim, tool, State::DIALOG);
+        // Y typed, or sent to the dialog as xdotool's key --window does, and
+        // the main window destroyed, in one flush.
+        if (i % 2 == 0) {
+            x.focus(run.target);
+            const KeyCode y = XKeysymToKeycode(x.get(), XK_y);
+            XTestFakeKeyEvent(x.get(), y, True, CurrentTime);
+            XTestFakeKeyEvent(x.get(), y, False, CurrentTime);
+        } else {
+            x.send_key(run.target, XK_y);
+        }
+        x.destroy(run.main);
+        expect_end(*run.child, std::string("Y ") + (i % 2 == 0 ? "typed" : "sent") +
+                                   " and the main window destroyed at once (try " + std::to_string(i + 1) + ")",
+                   0);
+    }
+    Run run(x, signsim, tool, State::DIALOG);
+    x.destroy(run.target);
+    expect_end(*run.child, "the dialog destroyed from outside", ENDED_BY_ERROR);
+    return 0;
+}
+
+int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
+    const auto capture = [&](Window w) { return x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
+    for (int i = 0; i < TRIES; ++i) {
+        Run run(x, signsim, tool, State::MAIN_MENU);
+        const auto menu = capture(run.main);
+        x.focus(run.main);
+        x.type_at_once({XK_Pause, XK_1});
+        // Had "1" reached the menu before the suspension, this key would
+        // resume the program and the test would start.
+        std::this_thread::sleep_for(300ms);
+        x.type_at_once({XK_x});
+        std::this_thread::sleep_for(700ms);
+        require(capture(run.main) == menu, "Pause and \"1\" at once started the test (try " + std::to_string(i + 1) + ")");
+        press_ctrl_break(x, run.main);
+        expect_end(*run.child, "Ctrl+Break after Pause and \"1\"", 0);
+    }
+    std::cout << "Pause and \"1\" at once on the main menu: the key resumes, no test starts, " << TRIES << " of "
+              << TRIES << " tries\n";
+    for (int i = 0; i < TRIES; ++i) {
+        Run run(x, signsim, tool, State::TEST);
+        x.focus(run.main);
+        x.type_at_once({XK_Pause, XK_0});
+        // The test goes on: neither stopped by "0" nor held by the suspension.
+        std::this_thread::sleep_for(300ms);
+        const auto before = capture(run.main);
+        std::this_thread::sleep_for(500ms);
+        const auto after = capture(run.main);
+        require(after != before, "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
+        require(same_region(headless_page(tool, run.folder, "1"), after, PageRegion::OUTSIDE_SIGNS),
+                "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
+        press_ctrl_break(x, run.main);
+        expect_end(*run.child, "Ctrl+Break after Pause and \"0\"", 0);
+    }
+    std::cout << "Pause and \"0\" at once during a test: the key resumes, the test goes on, " << TRIES << " of "
+              << TRIES << " tries\n";
+    return 0;
+}
+
+int check_pause_dialog(X& x, const fs::path& signsim, const fs::path& tool) {
+    Run run(x, signsim, tool, State::DIALOG);
+    const auto still_open = [&](const std::string& after) {
+        std::this_thread::sleep_for(300ms);
+        require(!run.child->ended(), "the process ended after " + after);
+        require(x.exists(run.target), after + " answered the dialog");
+    };
+    x.focus(run.target);
+    x.type_at_once({XK_Pause, XK_y});
+    still_open("Pause and Y at once");
+    x.type_at_once({XK_Pause});
+    std::this_thread::sleep_for(200ms);
+    x.type_at_once({XK_y});
+    still_open("Pause, then Y");
+    std::cout << "with a dialog open the key after Pause resumes and leaves the dialog open\n";
+    // Not suspended any more: N answers the dialog.
+    x.type_at_once({XK_n});
+    expect_end(*run.child, "N after the resumption", ENDED_BY_ERROR);
+    return 0;
+}
+
+namespace {
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int check_thread_fail(X& x, const fs::path& signsim, const fs::path& tool) {
+    const char* library = std::getenv("SIGNSIM_FAILING_THREAD_LIBRARY");
+    if (library == nullptr || *library == '\0') {
+        std::cout << "SIGNSIM_FAILING_THREAD_LIBRARY is not set: skipped\n";
+        return SKIPPED;
+    }
+    RunFolder folder(signsim);
+    folder.without_faulty_dots();
+    const auto setting = [&](const char* which) {
+        return ChildSetting{{{"LD_PRELOAD", library}, {"SIGNSIM_FAIL_THREAD", which}},
+                            folder.path() / (std::string("stderr-") + which + ".txt")};
+    };
+    {
+        // The first thread is the logic's.
+        const ChildSetting failing = setting("1");
+        x.skip_existing_windows();
+        Child child(folder.executable(), failing);
+        Window main = 0;
+        const auto dialog = first_dialog(x, child, main, std::string(signsim::OUT_OF_MEMORY_CAPTION));
+        require(dialog.has_value(), "no out-of-memory dialog when the logic's thread cannot start");
+        const std::string told = file_text(failing.standard_error);
+        std::cout << "standard error: " << told;
+        require(told.find("Critical Error #4: Out of memory") != std::string::npos,
+                "the standard error does not tell the out-of-memory report");
+        type_into(*dialog, "Return");
+        const auto code = child.wait_end(2s);
+        require(code.has_value() && *code == ENDED_BY_ERROR, "OK did not end the process with code 1");
+        std::cout << "the logic's thread failing: the out-of-memory dialog, OK ends with code 1\n";
+    }
+    {
+        // The second is the watch's: the program runs, its keys through the
+        // window's own connection.
+        const ChildSetting failing = setting("2");
+        const auto menu = headless_page(tool, folder);
+        x.skip_existing_windows();
+        Child child(folder.executable(), failing);
+        const Window w = main_window(x, child);
+        expect_screen(x, child, w, menu, folder);
+        const std::string told = file_text(failing.standard_error);
+        std::cout << "standard error: " << told;
+        require(told.find("Pause and Ctrl+Break are not available") != std::string::npos,
+                "the standard error does not say that Pause and Ctrl+Break are not available");
+        end_from_main_menu(x, child, w);
+        std::cout << "the watch's thread failing: the program runs and its keys work\n";
+    }
+    return 0;
+}
+
+// A logic that calls exit(7) once a key comes, with the window shown.
+int check_exit_code(X& x, const fs::path& program, const fs::path&) {
+    x.skip_existing_windows();
+    Child child(program);
+    const Window w = main_window(x, child);
+    const signsim::Rgb blue = signsim::VGA_PALETTE[1];
+    const std::uint32_t want = static_cast<std::uint32_t>(blue.r << 16 | blue.g << 8 | blue.b);
+    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+        const auto got = x.capture(w, 1, 1);
+        if (!got.empty() && got[0] == want) return true;
+        return std::nullopt;
+    });
+    require(drawn.has_value(), "the logic's page never showed");
+    type_into(w, "x");
+    expect_end(child, "exit(7) from the logic", 7);
     return 0;
 }
 

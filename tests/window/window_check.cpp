@@ -2,9 +2,10 @@
 // without one every check reports itself skipped with code 77).
 //   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL
 // CHECK is one of:
-//   main-menu  the window shows exactly the headless page of the main menu,
-//              also centred between black bars when resized; "0" and one
-//              more key end the process with code 0
+//   main-menu  without a window manager the window is whole on the screen;
+//              it shows exactly the headless page of the main menu, also
+//              centred between black bars when resized; "0" and one more key
+//              end the process with code 0
 //   close      closing the window ends the process within a second, on the
 //              main menu and also in the middle of start-up
 //   close-stuck  SIGNSIM is a program whose logic never checks for the end:
@@ -31,6 +32,20 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
     const auto want = headless_page(tool, folder);
     x.skip_existing_windows();
     Child child(folder.executable());
+    const Window placed = unmoved_main_window(x, child);
+    if (!x.window_manager_running()) {
+        // On a bare server (a kiosk) nothing places the window: the whole
+        // page must be on the screen all the same.
+        const auto on_screen = wait_for<std::pair<int, int>>(2s, [&]() -> std::optional<std::pair<int, int>> {
+            const auto at = x.position(placed);
+            if (at.first >= 0 && at.second >= 0) return at;
+            return std::nullopt;
+        });
+        const auto at = x.position(placed);
+        require(on_screen.has_value(), "without a window manager the window stays at " + std::to_string(at.first) +
+                                           "," + std::to_string(at.second) + ", partly off the screen");
+        std::cout << "without a window manager the window is at " << at.first << "," << at.second << "\n";
+    }
     const Window w = main_window(x, child);
     expect_screen(x, child, w, want, folder);
     std::cout << "the window shows the headless main menu, all " << want.size() << " pixels\n";
@@ -282,6 +297,9 @@ int main(int argc, char** argv) {
         {"dialog", check_dialog},       {"test-run", check_test_run}, {"service", check_service},
         {"break", check_break},         {"x-destroy", check_x_destroy}, {"x-kill", check_x_kill},
         {"pause", check_pause},         {"idle", check_idle},         {"no-writes", check_no_writes},
+        {"gone-together", check_gone_together}, {"pause-order", check_pause_order},
+        {"pause-dialog", check_pause_dialog},   {"thread-fail", check_thread_fail},
+        {"exit-code", check_exit_code},
     };
     if (argc != 4) {
         std::cerr << "usage: window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL\nchecks:";
