@@ -416,7 +416,9 @@ bool FieldReader::file_eof(std::source_location where) {
         platform_.report_error(err::BAD_FILE_NAME_OR_NUMBER, where);
         return true;
     }
-    return end_flag_ || position_ >= size_;
+    // A medium that failed yields nothing more: at its end, so that the
+    // record loop reading it stops rather than failing record after record.
+    return end_flag_ || position_ >= size_ || read_error_ != 0;
 }
 
 // --- Numeric fields ----------------------------------------------------------

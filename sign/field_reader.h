@@ -22,7 +22,10 @@
 //   after a line end or a run of spaces counts.
 // - A failed read of the file fails the field being read (error 70 or 75; the
 //   target becomes 0 or the empty text) and every later field of that file:
-//   nothing of a field that could not be read whole is ever delivered.
+//   nothing of a field that could not be read whole is ever delivered. The
+//   file then counts as at its end until it is closed, so a record loop that
+//   tests the end after each record stops after the record in which the read
+//   failed, rather than reporting the failure for every record up to its limit.
 //
 // The file is read a block at a time into a small window, so memory does not
 // grow with the file (apart from the text being read), and every block read
@@ -73,9 +76,10 @@ public:
     // Reads the next text field; on error 62 and on a failed read of the file
     // the target is emptied, on error 52 it is left as it was.
     bool file_input_string(std::string& target, std::source_location where = std::source_location::current());
-    // Whether the end of the file has been reached. When no file is open, error
-    // 52 is reported and the answer is true: a test that fails counts as met,
-    // which ends the record loop that asked it.
+    // Whether the end of the file has been reached; also true once a read of
+    // the file has failed (70 or 75). When no file is open, error 52 is
+    // reported and the answer is true: a test that fails counts as met, which
+    // ends the record loop that asked it.
     bool file_eof(std::source_location where = std::source_location::current());
     // Closes the file; nothing happens when none is open.
     void file_close();
@@ -122,7 +126,8 @@ private:
     std::uint64_t window_end_ = 0;
     bool data_end_ = false;  // the data ends at window_end_
     // A failed read of the medium (70 or 75): the file yields nothing more,
-    // every later field of it fails with that error, until it is closed.
+    // every later field of it fails with that error and it counts as at its
+    // end, until it is closed.
     int read_error_ = 0;
 };
 

@@ -248,26 +248,27 @@ struct FailingCase {
     std::uint64_t position;  // where the reads leave the file
 };
 
+// The file then counts as at its end, so that a record loop reading it stops.
 TEST(FieldReader, AFailedReadFailsItsFieldAndEveryLaterFieldOfTheFile) {
     const FailingCase cases[] = {
         // In the middle of a number: nothing of it is delivered, neither its
         // first digits now nor the rest as the next field.
-        {"123,456", 2, 75, 0, {i16(0, 75), i16(0, 75), eof(false)}, 2},
+        {"123,456", 2, 75, 0, {i16(0, 75), i16(0, 75), eof(true)}, 2},
         {"1.5,2", 2, 75, 0, {f32(0, 75), text("", 75)}, 2},
         // At the start of a field: one dialog, not a second one for the end of the input.
-        {"12,34", 3, 75, 0, {i16(12), i16(0, 75), text("", 75), eof(false)}, 3},
+        {"12,34", 3, 75, 0, {i16(12), eof(false), i16(0, 75), text("", 75), eof(true)}, 3},
         {"1,   ", 3, 70, 0, {i16(1), i16(0, 70)}, 3},
         // In the line end after a number, or in the look at the byte after it.
         {"12\r\n34", 3, 75, 0, {i16(0, 75)}, 3},
-        {"12\r\n34", 4, 75, 0, {i16(0, 75), eof(false)}, 4},
+        {"12\r\n34", 4, 75, 0, {i16(0, 75), eof(true)}, 4},
         // Texts are emptied.
         {"abc,def", 1, 75, 0, {text("", 75), text("", 75)}, 1},
         {"\"ab,cd\",x", 4, 70, 0, {text("", 70), i16(0, 70)}, 4},
         {"ab,\"cd", 5, 75, 0, {text("ab"), text("", 75)}, 5},
-        // The first byte, looked at by the open: reported there, and the end
-        // flag stays clear, since no byte 26 was read.
-        {"abc", 0, 75, 75, {eof(false), text("", 75)}, 0},
-        {SUB + "abc", 0, 70, 70, {eof(false), i16(0, 70)}, 0},
+        // The first byte, looked at by the open: reported there, and the file
+        // is at its end at once, also when that byte is not a 26.
+        {"abc", 0, 75, 75, {eof(true), text("", 75), eof(true)}, 0},
+        {SUB + "abc", 0, 70, 70, {eof(true), i16(0, 70)}, 0},
         // A fault past the data, or past byte 26, is never met.
         {"5", 1, 75, 0, {i16(5), eof(true), i16(0, 62)}, 1},
         {"5," + SUB + "x", 3, 75, 0, {i16(5), i16(0, 62), eof(true)}, 2},
@@ -303,10 +304,12 @@ TEST(FieldReader, AFieldCutByAFailedReadStaysFailedWhenTheMediumRecovers) {
     files.set_medium_faults({});
     EXPECT_FALSE(r.file_input_number(v));  // not "3", the rest of the cut field
     EXPECT_EQ(v, 0);
+    EXPECT_TRUE(r.file_eof());
     EXPECT_EQ(h.error_numbers(), (std::vector<int>{75, 75}));
     // Opened again, the file reads whole.
     r.file_close();
     r.file_open("f.lpx");
+    EXPECT_FALSE(r.file_eof());
     EXPECT_TRUE(r.file_input_number(v));
     EXPECT_EQ(v, 123);
     EXPECT_TRUE(r.file_input_number(v));

@@ -1,6 +1,8 @@
 // The route entry and the service choice as the operator drives them: keys on
 // the programme and the route files, then the entry screen, the destination
 // choice and the service that follows.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,46 @@ TEST(RouteFile, RecordsAreReadUpTo200StopsAndAnEmptyLineAddsAStop) {
 
         std::vector<std::string> shown = c.stops;
         shown.push_back(c.stops.back());
+        EXPECT_EQ(rig.stop_names(), shown);
+        EXPECT_EQ(rig.errors(), c.errors);
+    }
+}
+
+// A medium that fails part way through a route file: the stop being read
+// loses the rest of its texts, one dialog for each, and it is the last stop.
+TEST(RouteFile, AFailingMediumEndsTheStopsWithTheOneItFailedIn) {
+    // The byte `offset` bytes into the record of stop `stop`.
+    const auto at = [](int stop, std::size_t offset) { return records(stop).size() + offset; };
+    struct Case {
+        const char* what;
+        std::uint64_t fail_from;
+        int error;
+        int last_stop;
+        std::string last_name;
+        std::vector<int> errors;
+    };
+    const Case cases[] = {
+        {"in the name of stop 3", at(3, 1), 75, 3, "", std::vector<int>(10, 75)},
+        {"at the sixth text of stop 3", at(3, 11), 70, 3, "S3", std::vector<int>(5, 70)},
+        // The byte after a line end is looked at by the last text before it.
+        {"at the look past the line end of stop 3", at(4, 0), 75, 3, "S3", {75}},
+        {"at the fourth text of stop 10", at(10, 8), 75, 10, "S10", std::vector<int>(7, 75)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleRig rig;
+        rig.programme({{"7", "7", "a", "r", "A", "", "R", ""}});
+        rig.route_file("a", {{"A 0"}});  // shorter than any failing byte: read whole
+        rig.folder.write("jarat/r.lpx", records(20));
+        rig.p.files().set_medium_faults({.fail_from = c.fail_from, .error = c.error});
+
+        // Direction 2, then Up once more than there are stops after the first.
+        const auto stops = static_cast<std::size_t>(c.last_stop + 1);
+        ASSERT_EQ(rig.service("<Enter>2" + repeated("<Up>", stops)), RunEnd::WAITING);
+
+        std::vector<std::string> shown;
+        for (int i = 0; i < c.last_stop; ++i) shown.push_back("S" + std::to_string(i));
+        shown.insert(shown.end(), 2, c.last_name);
         EXPECT_EQ(rig.stop_names(), shown);
         EXPECT_EQ(rig.errors(), c.errors);
     }

@@ -126,15 +126,12 @@ std::vector<Outcome> run(signsim::Headless& h, std::string_view ops, std::string
             finish(r.file_eof() ? "E" : "e");
         } else if (kind == DRAIN) {
             // Every field read consumes a byte or meets the end; on a failing
-            // medium the loop stops at its first failed field.
+            // medium the file is at its end after the first failed field.
             finish("D");
             std::size_t reads = 0;
             while (!r.file_eof()) {
                 if (++reads > content.size() + 1) fail("a loop of field reads never met the end");
-                const std::string answer = read_one((op / OP_COUNT) % 3);
-                const bool failed_read = h.error_numbers() == std::vector<int>{medium.error};
-                finish(answer);
-                if (failed_read && medium.fail_from != medium.NEVER) break;
+                finish(read_one((op / OP_COUNT) % 3));
             }
         } else {
             finish(read_one(kind));
@@ -161,7 +158,8 @@ bool failed_field(const std::string& answer) {
 }
 
 // The outcomes on a medium that fails from a byte, against those on a sound
-// one: the same up to the first failure, then every field fails alone.
+// one: the same up to the first failure, then every field fails alone and the
+// file is at its end.
 void check_failing_medium(const std::vector<Outcome>& sound, const std::vector<Outcome>& failing, int error) {
     std::size_t i = 0;
     for (; i < failing.size(); ++i) {
@@ -174,7 +172,8 @@ void check_failing_medium(const std::vector<Outcome>& sound, const std::vector<O
     if (i > 0 && !failed_field(failing[i].answer)) fail("a field cut by a failed read delivered something");
     for (++i; i < failing.size(); ++i) {
         const Outcome& o = failing[i];
-        if ((o.answer == "e" || o.answer == "D") && o.errors.empty()) continue;  // the end is not reached
+        if (o.answer == "e") fail("the end test after a failed read did not report the end");
+        if ((o.answer == "E" || o.answer == "D") && o.errors.empty()) continue;
         if (!failed_field(o.answer) || o.errors != std::vector<int>{error})
             fail("a field after a failed read did not fail alone");
     }
