@@ -140,7 +140,13 @@ bool Platform::resume() {
 void Platform::serve_requests() {
     {
         std::unique_lock lock(request_mutex_);
-        request_changed_.wait(lock, [this] { return requests_.load(std::memory_order_relaxed) != SUSPEND_REQUEST; });
+        // Held only while a suspension is the one request: an end request
+        // ends a suspended program as well.
+        const auto suspended = [this] { return requests_.load(std::memory_order_relaxed) == SUSPEND_REQUEST; };
+        if (suspended()) {
+            suspensions_served_.fetch_add(1, std::memory_order_release);
+            request_changed_.wait(lock, [&] { return !suspended(); });
+        }
     }
     if (end_requested()) end_process(0);
 }
@@ -217,15 +223,19 @@ double seconds_per_pass(Pass&& pass) {
 
 void size_pause_spin(Platform& platform) {
     // A calibration pass: a single-precision addition, a reading of the time
-    // of day, the comparison and the step boundary. The calibration's counter
-    // is single-precision and stops at 2^24 in its second: on a machine that
-    // makes more passes, a counted pass stands for a longer time.
+    // of day, the comparison and the step boundary with the look at whether
+    // it held the program. The calibration's counter is single-precision and
+    // stops at 2^24 in its second: on a machine that makes more passes, a
+    // counted pass stands for a longer time.
     float counter = 0;
     const double measured_pass = seconds_per_pass([&] {
         counter = static_cast<float>(counter + 1.0);
         const float now = platform.timer_seconds();
         asm volatile("" : : "r"(now), "r"(counter) : "memory");
+        const std::uint64_t suspensions = platform.suspensions_served();
         platform.checkpoint();
+        const bool held = platform.suspensions_served() != suspensions;
+        asm volatile("" : : "r"(held) : "memory");
     });
     const double wanted = std::max(measured_pass, CALIBRATION_SECONDS / LARGEST_CALIBRATION_COUNT) * PAUSE_PASS_SHARE;
 

@@ -138,6 +138,11 @@ public:
     // Lets a suspended program go on; false when none was suspended or about
     // to be (the key that resumes is consumed only when this says true).
     bool resume();
+    // How many times a step boundary has held the program for a suspension,
+    // counted as each hold begins. A step that reads it before and after a
+    // checkpoint() learns whether the checkpoint held it (the time of day may
+    // have moved on by any amount meanwhile).
+    std::uint64_t suspensions_served() const { return suspensions_served_.load(std::memory_order_acquire); }
     // A step boundary of the program: ends the process when an end has been
     // requested, and holds the program here while it is suspended. Cheap
     // enough for every pass of a busy-wait and every pass of a loop over a
@@ -186,6 +191,7 @@ private:
     std::atomic<unsigned> requests_{0};
     std::mutex request_mutex_;
     std::condition_variable request_changed_;
+    std::atomic<std::uint64_t> suspensions_served_{0};
     std::atomic<int> pause_spin_{0};
     std::uint64_t spin_state_ = 0;
     std::uint64_t pauses_started_ = 0;

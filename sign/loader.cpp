@@ -98,7 +98,7 @@ void load_after_calibration(System& sys) {
 
 void calibrate_delay(System& sys) {
     Platform& p = sys.platform;
-    const float calibration_start = p.timer_seconds();
+    float calibration_start = p.timer_seconds();
     float calibration_passes = 0;
     for (;;) {
         // Single precision: from 16777216 on, adding 1 changes nothing.
@@ -110,7 +110,15 @@ void calibrate_delay(System& sys) {
         // of the day still ends just over a second later.
         const double start = now < calibration_start ? calibration_start - SECONDS_PER_DAY : calibration_start;
         if (now > start + 1.0) break;
+        const std::uint64_t suspensions = p.suspensions_served();
         p.checkpoint();
+        if (p.suspensions_served() != suspensions) {
+            // The step boundary held the program (the Pause key): the time it
+            // stood still made no passes, and counting on would leave every
+            // dot pause of the run too short. The second starts again.
+            calibration_start = p.timer_seconds();
+            calibration_passes = 0;
+        }
     }
     sys.model.delay_loop_count = store32(calibration_passes / DELAY_DIVISOR);
 }

@@ -18,6 +18,8 @@ void load_sign_data(System& sys);
 
 // Counts the passes of a loop that reads the time of day until just over one
 // second has passed, and stores the count divided by 90 in delay_loop_count.
+// A suspension of the program during the count starts it again when the
+// program goes on, so the second counted is one in which the program ran.
 void calibrate_delay(System& sys);
 // Everything after the calibration: seeding, the start-up files with the fault
 // draw, and the blank drawing.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "sign/model.h"
 #include "sign/system.h"
 #include "support/fixture.h"
+#include "support/program_thread.h"
 
 namespace signsim {
 namespace {
@@ -132,6 +135,48 @@ TEST(LoaderCalibration, EndsAfterJustOverOneSecondAlsoAcrossMidnight) {
         calibrate_delay(t.sys);
         EXPECT_GE(t.m.delay_loop_count, 20) << "start " << start;
         EXPECT_LE(t.m.delay_loop_count, 21) << "start " << start;
+    }
+}
+
+// The program runs the calibration on a thread of its own; another thread
+// asks for a suspension at its 600th pass and lifts it once the time of day
+// has moved on, later that day or past midnight. The second counted is one in
+// which the program ran, the same as a calibration started at the resumption.
+TEST(LoaderCalibration, ASuspensionStartsTheSecondAgainWhenTheProgramGoesOn) {
+    constexpr double STEP = 1.0 / 1820;  // per reading: just over one second is about 1820 passes
+    for (const double resumed_at : {500.0, 50.0}) {
+        SCOPED_TRACE(::testing::Message() << "resumed at " << resumed_at);
+        Loader unsuspended;
+        unsuspended.h.set_time(resumed_at);
+        unsuspended.h.set_time_step(STEP);
+        calibrate_delay(unsuspended.sys);
+
+        Loader t;
+        t.h.set_time(100);
+        t.h.set_time_step(STEP);
+        std::binary_semaphore at_pass{0};
+        std::binary_semaphore suspension_asked{0};
+        std::atomic<double> moved_on{-1};
+        t.h.time_source = [&, readings = 0](double now) mutable {
+            if (++readings == 601) {  // the reading of pass 600
+                at_pass.release();
+                (void)suspension_asked.try_acquire_for(testing::PATIENCE);
+            }
+            const double moved = moved_on.exchange(-1);
+            return moved < 0 ? now : moved;
+        };
+        testing::ProgramThread program(t.p, [&] { calibrate_delay(t.sys); });
+        ASSERT_TRUE(at_pass.try_acquire_for(testing::PATIENCE));
+        t.p.request_suspend();
+        suspension_asked.release();
+        ASSERT_TRUE(testing::eventually([&] { return t.p.suspensions_served() == 1; }));
+        moved_on = resumed_at;
+        EXPECT_TRUE(t.p.resume());
+        program.join();
+
+        EXPECT_EQ(program.exit_code(), -1);
+        EXPECT_EQ(t.m.delay_loop_count, unsuspended.m.delay_loop_count);
+        EXPECT_GE(t.m.delay_loop_count, 20);  // not the 600 passes before the suspension
     }
 }
 
@@ -292,6 +337,44 @@ TEST(LoaderProgramme, StopsAfter1000Records) {
     EXPECT_EQ(t.m.programme_entries.at({999, 2}), "r999");
     EXPECT_EQ(t.m.programme_entries.at({1000, 0}), "");
     EXPECT_TRUE(t.h.dialogs.empty());
+}
+
+// A medium that fails part way: the record being read loses the rest of its
+// texts, one dialog for each, and the loop ends with it.
+TEST(LoaderProgramme, AFailingMediumEndsTheLoopWithTheRecordItFailedIn) {
+    // The byte `offset` bytes into record `record`.
+    const auto at = [](int record, std::size_t offset) { return records(record).size() + offset; };
+    struct Case {
+        const char* what;
+        std::uint64_t fail_from;
+        int error;
+        std::vector<int> errors;
+        int count;
+        std::vector<std::string> last_entry;
+    };
+    const Case cases[] = {
+        // Reported by the open, then by each read of the first record.
+        {"the first byte", 0, 75, std::vector<int>(9, 75), 1, std::vector<std::string>(8, "")},
+        {"the first text of record 2", at(2, 1), 70, std::vector<int>(8, 70), 3, std::vector<std::string>(8, "")},
+        {"the fourth text of record 2", at(2, 7), 75, std::vector<int>(5, 75), 3,
+         {"2", "2", "r2", "", "", "", "", ""}},
+        // The byte after a line end is looked at by the last text before it.
+        {"the look past the line end of record 1", at(2, 0), 75, {75}, 2, {"1", "1", "r1", "s1", "d1", "", "e1", ""}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Loader t;
+        t.folder.write("prog/plan.lpx", records(30));
+        t.p.files().set_medium_faults({.fail_from = k.fail_from, .error = k.error});
+        read_programme(t.sys, "plan");
+        EXPECT_EQ(t.h.error_numbers(), k.errors);
+        EXPECT_EQ(t.m.programme_entry_count, k.count);
+        for (int f = 0; f < 8; ++f) EXPECT_EQ(t.m.programme_entries.at({k.count - 1, f}), k.last_entry[f]) << f;
+        if (k.count > 1) {
+            EXPECT_EQ(t.m.programme_entries.at({0, 7}), "f0");
+        }
+        EXPECT_FALSE(t.sys.reader.is_open());
+    }
 }
 
 TEST(LoaderProgramme, AMissingFileGivesOneEntryAndEndsOnTheFailedEndTest) {
