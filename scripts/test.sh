@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything and runs every test:
 #  1. the normal build (warnings are errors) with all tests, window tests under Xvfb;
 #  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#     and the window checks of its ends from outside in that build.
+#     and the window checks of its ends from outside in that build;
+#  3. the unit tests and the window checks where threads and the two X connections
+#     meet (Pause, Ctrl+Break, outside close, dialogs), built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,3 +42,16 @@ cmake --build build-asan -j"$jobs"
 # outside: a sanitizer report ends with code 86, which the checks refuse.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --timeout 600 -R '^window[.](break|x-destroy|x-kill)$')
+
+echo "== unit tests, and the window's checks of Pause, Ctrl+Break, outside close and dialogs, with ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \
+  -DSIGNSIM_BENCHMARKS=OFF -DSIGNSIM_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$jobs" --target unit_tests window_unit_tests signsim window_check window_headless_page
+# A report ends the process at once with code 86, which every check refuses.
+# The software OpenGL driver's worker threads are not instrumented: it draws
+# on the calling thread instead (LP_NUM_THREADS=0).
+LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/unit_tests --gtest_brief=1
+LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/window/window_unit_tests --gtest_brief=1
+(cd build-tsan && LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 \
+  ctest --output-on-failure --timeout 600 \
+  -R '^window[.](pause|pause-order|pause-dialog|break|x-destroy|x-kill|gone-together|dialog)$')
