@@ -61,7 +61,6 @@ struct WindowState {
     int exit_code = 0;
 
     int dialog_window = 0;
-    DialogKind dialog_kind = DialogKind::OK;
     DialogLayout dialog_layout;
     GLuint dialog_texture = 0;
 };
@@ -260,7 +259,6 @@ void destroy_dialog_window() {
 
 void open_dialog(const DialogRequest& request) {
     WindowState& d = *the_window;
-    d.dialog_kind = request.kind;
     d.dialog_layout = layout_dialog(request.kind, request.text);
     d.dialog_layout.width = std::min(d.dialog_layout.width, TEXTURE_WIDTH);
     d.dialog_layout.height = std::min(d.dialog_layout.height, TEXTURE_HEIGHT);
