@@ -72,11 +72,6 @@ fs::path real_folder(const fs::path& root) {
 
 Files::Files(fs::path root) : root_(std::move(root)), real_root_(real_folder(root_)) {}
 
-void Files::set_root(fs::path root) {
-    root_ = std::move(root);
-    real_root_ = real_folder(root_);
-}
-
 // Whether a real path is the root or lies below it.
 bool Files::inside_root(const fs::path& real) const {
     auto it = real.begin();
@@ -195,11 +190,6 @@ ByteRead Files::read_byte(FileHandle h) {
     if (r.count == 0) return {-1, 0};
     ++it->second.position;
     return {byte, 0};
-}
-
-void Files::seek(FileHandle h, std::uint64_t position) {
-    const auto it = open_.find(h);
-    if (it != open_.end()) it->second.position = position;
 }
 
 std::uint64_t Files::position(FileHandle h) const {

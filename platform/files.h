@@ -59,7 +59,6 @@ public:
     Files& operator=(const Files&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
-    void set_root(std::filesystem::path root);
 
     // Resolves a data-file name below the root: the exact path when it exists,
     // else the first case-insensitive match of each component. Empty when the
@@ -74,7 +73,6 @@ public:
     BlockRead read_at(FileHandle h, std::uint64_t position, std::span<std::uint8_t> into);
     // Reads the byte at the file's position and advances it.
     ByteRead read_byte(FileHandle h);
-    void seek(FileHandle h, std::uint64_t position);
     std::uint64_t position(FileHandle h) const;
     std::uint64_t size(FileHandle h) const;
     void close(FileHandle h);
