@@ -94,7 +94,7 @@ void BM_ServiceDisplayWithHugeTexts(benchmark::State& state) {
         int passes = 0;
         state.ResumeTiming();
         try {
-            run_service_display(loaded->sys, st, [&](const ServiceDisplayState&, bool) {
+            run_service_display(loaded->sys, st, [&] {
                 if (++passes == 2) throw SecondPassShown{};
             });
         } catch (const SecondPassShown&) {

@@ -16,8 +16,6 @@ namespace signsim {
 namespace {
 
 constexpr int MENU_LINE_WIDTH = 55;
-constexpr int LOADING_ROW = 10;
-constexpr int LOADING_COLUMN = 20;
 
 std::string loading_message() { return cp437("Betöltés..."); }
 

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "sign/alphabet.h"
 #include "sign/numeric.h"
+#include "sign/route_number.h"
 #include "sign/system.h"
 
 namespace signsim {
@@ -18,7 +19,6 @@ namespace signsim {
 namespace {
 
 constexpr int ENTRY_LINE_WIDTH = 44;
-constexpr int MAX_ROUTE_CHARS = 4;
 constexpr int MAX_ROUTE_LETTERS = 2;
 constexpr int EXPRESS_MARK_COLUMN = 26;
 constexpr int ROUTE_NUMBER_COLUMN = 27;
@@ -54,7 +54,7 @@ void print_entry_screen(Platform& p) {
 // Shows programme slot `entry_index` as the number being entered.
 void show_current_entry(System& sys, ServiceDisplayState& st) {
     Platform& p = sys.platform;
-    st.route_number = screen_form(sys, sys.model.programme_entries.get(p, st.entry_index, 0));
+    st.route_number = screen_form(sys, sys.model.programme_entries.get(p, st.entry_index, PROGRAMME_TYPED_NUMBER));
     st.letter_count = 0;
     p.locate_cursor(1, EXPRESS_MARK_COLUMN);
     if (begins_with_star(st.route_number)) {
@@ -168,41 +168,43 @@ EntryEnd edit_route_number(System& sys, ServiceDisplayState& st) {
 bool search_programme(System& sys, ServiceDisplayState& st) {
     Platform& p = sys.platform;
     const TextTable2& programme = sys.model.programme_entries;
+    const int first_route_file = PROGRAMME_DIRECTION_FIELDS[0].route_file;
     st.entry_fields.clear();
     for (int slot = 0; slot < MAX_PROGRAMME_ENTRIES; ++slot) {
-        if (st.route_number == screen_form(sys, programme.get(p, slot, 0))) {
-            st.route_number = sign_form(sys, programme.get(p, slot, 1));
+        if (st.route_number == screen_form(sys, programme.get(p, slot, PROGRAMME_TYPED_NUMBER))) {
+            st.route_number = sign_form(sys, programme.get(p, slot, PROGRAMME_SIGN_NUMBER));
             for (int k = EntryFields::FIRST; k <= EntryFields::LAST; ++k)
                 st.entry_fields[k] = programme.get(p, slot, k);
             st.entry_index = static_cast<float>(slot);
         }
-        if (!st.entry_fields[2].empty()) break;
+        if (!st.entry_fields[first_route_file].empty()) break;
     }
-    return !st.entry_fields[2].empty();
+    return !st.entry_fields[first_route_file].empty();
 }
 
 void choose_destination(System& sys, ServiceDisplayState& st) {
     Platform& p = sys.platform;
+    const auto& [direction_1, direction_2] = PROGRAMME_DIRECTION_FIELDS;
     const std::string blanks(CHOICE_TRAILING_BLANKS, ' ');
     p.locate_cursor(1, 1);
     p.print_string("1: ", false);
-    p.print_string(screen_form(sys, st.entry_fields[4]), false);
+    p.print_string(screen_form(sys, st.entry_fields[direction_1.destination_line_1]), false);
     p.print_string(blanks, true);
     p.print_string("2: ", false);
-    p.print_string(screen_form(sys, st.entry_fields[6]), false);
+    p.print_string(screen_form(sys, st.entry_fields[direction_2.destination_line_1]), false);
     p.print_string(blanks, true);
     for (int i = 0; i < CHOICE_BLANK_LINES; ++i) p.print_string(std::string(CHOICE_BLANK_LINE_WIDTH, ' '), true);
 
     for (;;) {
         st.choice_key = p.poll_key();
         if (st.choice_key == "1") {
-            st.destination_line_1 = sign_form(sys, st.entry_fields[4]);
-            st.destination_line_2 = sign_form(sys, st.entry_fields[5]);
+            st.destination_line_1 = sign_form(sys, st.entry_fields[direction_1.destination_line_1]);
+            st.destination_line_2 = sign_form(sys, st.entry_fields[direction_1.destination_line_2]);
             return;
         }
         if (st.choice_key == "2") {
-            st.destination_line_1 = sign_form(sys, st.entry_fields[6]);
-            st.destination_line_2 = sign_form(sys, st.entry_fields[7]);
+            st.destination_line_1 = sign_form(sys, st.entry_fields[direction_2.destination_line_1]);
+            st.destination_line_2 = sign_form(sys, st.entry_fields[direction_2.destination_line_2]);
             return;
         }
     }
@@ -239,8 +241,8 @@ void run_route_entry(System& sys, ServiceDisplayState& st) {
     if (search_programme(sys, st)) {
         st.free_mode = 0;
         choose_destination(sys, st);
-        read_route_file(sys, st, 0, st.entry_fields[2]);
-        read_route_file(sys, st, 1, st.entry_fields[3]);
+        read_route_file(sys, st, 0, st.entry_fields[PROGRAMME_DIRECTION_FIELDS[0].route_file]);
+        read_route_file(sys, st, 1, st.entry_fields[PROGRAMME_DIRECTION_FIELDS[1].route_file]);
     } else {
         st.free_mode = 1;
         st.stop_index = 0;

@@ -9,6 +9,10 @@ namespace signsim {
 
 class Platform;
 
+// The loading line, where the main menu and the tests say what they are loading.
+inline constexpr int LOADING_ROW = 10;
+inline constexpr int LOADING_COLUMN = 20;
+
 // `text` followed by blanks up to `width` characters (a longer text stays whole).
 std::string padded(const std::string& text, std::size_t width);
 // Prints `lines` from row 1, column 1, each padded to `width` and ended.

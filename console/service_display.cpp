@@ -55,18 +55,19 @@ void run_test_from_menu(System& sys, ServiceDisplayState& st, const std::string&
 
 // Switches to the other destination of the service; nothing in free mode.
 void change_destination(System& sys, ServiceDisplayState& st) {
-    int first_line_field = 0;
+    std::size_t other = 0;  // the other direction's index
     if (st.choice_key == "1") {
-        first_line_field = 6;
+        other = 1;
         st.choice_key = "2";
     } else if (st.choice_key == "2") {
-        first_line_field = 4;
+        other = 0;
         st.choice_key = "1";
     } else {
         return;
     }
-    st.destination_line_1 = translate_to_sign_alphabet(sys, st.entry_fields[first_line_field]);
-    st.destination_line_2 = translate_to_sign_alphabet(sys, st.entry_fields[first_line_field + 1]);
+    const ProgrammeDirectionFields& fields = PROGRAMME_DIRECTION_FIELDS[other];
+    st.destination_line_1 = translate_to_sign_alphabet(sys, st.entry_fields[fields.destination_line_1]);
+    st.destination_line_2 = translate_to_sign_alphabet(sys, st.entry_fields[fields.destination_line_2]);
     st.stop_index = 0;
     st.page = 0;
     st.exterior_drawn = 0;
@@ -147,15 +148,14 @@ bool run_service_loop(System& sys, ServiceDisplayState& st, const ServicePassObs
             render_interior_text(sys, st.direction, st.stop_index, text_index);
         }
         if (!in_free_mode(st)) render_exterior_destination(sys, st.destination_line_1, st.destination_line_2);
-        const bool exterior_drawn_now = st.exterior_drawn == 0;
-        if (exterior_drawn_now) draw_exterior_sign(sys);
+        if (st.exterior_drawn == 0) draw_exterior_sign(sys);
 
         st.page_start = p.timer_seconds();
         st.exterior_drawn = 1;
         draw_interior_sign(sys);
 
         print_service_menu(p);
-        if (observer) observer(st, exterior_drawn_now);
+        if (observer) observer();
 
         wait_for_page_end(sys, st);
         advance_page(sys, st);

@@ -15,9 +15,8 @@ struct System;
 void run_service_display(System& sys);
 
 // Called once per pass of the service loop, after both signs are drawn and the
-// menu is printed, just before the page wait (for tests and tools), with
-// whether this pass drew the exterior sign.
-using ServicePassObserver = std::function<void(const ServiceDisplayState&, bool exterior_drawn_now)>;
+// menu is printed, just before the page wait (for tests and tools).
+using ServicePassObserver = std::function<void()>;
 
 // The service loop over one chosen service (or free mode). Returns true when
 // the operator asked for another route number ("j"), false after "0".

@@ -7,13 +7,16 @@
 #include <array>
 #include <string>
 
+#include "sign/model.h"
+
 namespace signsim {
 
-// The copies of fields 2 to 7 of the matched programme entry, indexed as the
-// entry's fields are (2 to 7).
+// The copies of the matched programme entry's fields after its two route
+// numbers (the route files and destination lines), indexed as the entry's
+// fields are.
 struct EntryFields {
-    static constexpr int FIRST = 2;
-    static constexpr int LAST = 7;
+    static constexpr int FIRST = PROGRAMME_SIGN_NUMBER + 1;
+    static constexpr int LAST = PROGRAMME_FIELDS - 1;
     std::array<std::string, LAST - FIRST + 1> texts;
 
     std::string& operator[](int field) { return texts[static_cast<std::size_t>(field - FIRST)]; }

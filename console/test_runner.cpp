@@ -10,8 +10,6 @@ namespace signsim {
 
 namespace {
 
-constexpr int LOADING_ROW = 10;
-constexpr int LOADING_COLUMN = 20;
 // Covers the longest loading line.
 constexpr std::size_t LOADING_ERASE_WIDTH = 25;
 constexpr std::size_t STOP_MENU_WIDTH = 54;

@@ -36,8 +36,6 @@ inline constexpr int STOP_TEXT_FIELDS = 10;
 inline constexpr int FAULT_NONE = 0;
 inline constexpr int FAULT_STUCK_DARK = 1;
 inline constexpr int FAULT_STUCK_LIT = 2;
-inline constexpr int SCREEN_WIDTH = 640;
-inline constexpr int SCREEN_HEIGHT = 480;
 inline constexpr int DOT_PITCH = 5;
 inline constexpr int DOT_BOX_SIZE = 4;
 inline constexpr int EXTERIOR_TOP = 200;
@@ -59,6 +57,19 @@ inline constexpr int ROUTE_NUMBER_FONT_2 = 5;
 inline constexpr int ROUTE_NUMBER_FONT_3 = 6;
 inline constexpr int ROUTE_NUMBER_FONT_4 = 7;
 inline constexpr int GLYPH_FONT_COUNT = 8;
+
+// The fields of a programme entry (the second index of programme_entries): the
+// route number as the operator types it, the number for the signs, then each
+// direction's route file and its two destination lines.
+inline constexpr int PROGRAMME_TYPED_NUMBER = 0;
+inline constexpr int PROGRAMME_SIGN_NUMBER = 1;
+struct ProgrammeDirectionFields {
+    int route_file;
+    int destination_line_1;
+    int destination_line_2;
+};
+// By direction index: 0 for direction 1, 1 for direction 2.
+inline constexpr std::array<ProgrammeDirectionFields, 2> PROGRAMME_DIRECTION_FIELDS{{{2, 4, 5}, {3, 6, 7}}};
 
 struct SignModel;
 

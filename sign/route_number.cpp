@@ -10,7 +10,6 @@ namespace signsim {
 
 namespace {
 
-constexpr std::size_t MAX_ROUTE_CHARS = 4;
 constexpr int INTERIOR_HALF_COLUMNS = 48;
 // The number, a dark column and the symbol are centred together.
 constexpr int EXPRESS_SYMBOL_SPAN = 15;
@@ -35,7 +34,7 @@ constexpr std::array<NumberLayout, MAX_ROUTE_CHARS> NUMBER_LAYOUTS{{
 }};
 
 // Takes off the express mark and the leading zeros, makes an empty number
-// "0" and keeps at most four characters. Returns the express flag.
+// "0" and keeps at most MAX_ROUTE_CHARS characters. Returns the express flag.
 int normalise(std::string& number) {
     int express = 0;
     if (!number.empty() && number.front() == '*') {
@@ -45,7 +44,8 @@ int normalise(std::string& number) {
     // One pass per character takes off one leading zero each: all of them.
     number.erase(0, number.find_first_not_of('0'));
     if (number.empty()) number.push_back('0');
-    if (number.size() > MAX_ROUTE_CHARS) number.resize(MAX_ROUTE_CHARS);
+    constexpr auto longest = static_cast<std::size_t>(MAX_ROUTE_CHARS);
+    if (number.size() > longest) number.resize(longest);
     return express;
 }
 

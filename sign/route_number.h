@@ -6,6 +6,10 @@
 
 namespace signsim {
 
+// The longest route number, without its express mark: the route entry takes no
+// more characters and the signs show no more.
+inline constexpr int MAX_ROUTE_CHARS = 4;
+
 // Glyphs of font_7x7 that the interior picture draws from fixed columns: the
 // express symbol's two glyphs, 7 and 6 columns wide, and the clock's colon,
 // 3 columns wide whatever its glyph width says.

@@ -91,7 +91,7 @@ RunEnd ConsoleRig::service(std::string_view key_notation, std::size_t pass_limit
     std::uint64_t pause_passes = p.pause_passes;
     const std::size_t limit = passes.size() + pass_limit;
     return run(key_notation, [&] {
-        run_service_display(sys, state_, [&](const ServiceDisplayState&, bool) {
+        run_service_display(sys, state_, [&] {
             passes.push_back(seen_now(pause_passes));
             pause_passes = p.pause_passes;
             if (passes.size() >= limit) throw StopRun{};
