@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the data-file field reader's fuzz target with libFuzzer, AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs it on tests/fuzz/corpus.
+# and UndefinedBehaviorSanitizer (the CMake target field_reader_fuzz, by clang 14
+# in a build of its own), and runs it on tests/fuzz/corpus.
 #
 #   scripts/fuzz.sh [seconds] [extra libFuzzer options...]
 #
@@ -16,26 +17,13 @@ out="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 corpus="$root/tests/fuzz/corpus"
 mkdir -p "$out" "$out/new-corpus" "$corpus"
 
-# The compiler and the libFuzzer runtime.
-fuzzer_runtime() { find /usr/lib/llvm-14 -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -n 1; }
-if ! command -v clang++-14 >/dev/null || [ -z "$(fuzzer_runtime)" ]; then
-    echo "Installing clang 14 and its runtime libraries..."
-    if [ "$(id -u)" = 0 ]; then sudo_cmd=""; else sudo_cmd="sudo"; fi
-    $sudo_cmd apt-get update
-    $sudo_cmd apt-get install -y clang-14 libclang-rt-14-dev
-fi
-cxx=clang++-14
+# The compiler and the libFuzzer runtime are among the project's packages.
+"$root/scripts/install-deps.sh"
 
 echo "Building $out/field_reader_fuzz"
-# shellcheck disable=SC2046
-"$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -include "$root/tests/fuzz/source_location_compat.h" \
-    -I"$root" \
-    "$root/tests/fuzz/field_reader_fuzz.cpp" \
-    "$root/sign/field_reader.cpp" "$root/sign/numeric.cpp" \
-    $(ls "$root"/platform/*.cpp) "$root/tests/host/headless.cpp" \
-    -o "$out/field_reader_fuzz"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Debug -DSIGNSIM_FUZZ=ON \
+    -DSIGNSIM_WINDOW=OFF -DSIGNSIM_TESTS=OFF -DSIGNSIM_BENCHMARKS=OFF >/dev/null
+cmake --build "$out" -j"$(nproc)" --target field_reader_fuzz
 
 cd "$out"
 if [ "${FUZZ_MERGE:-0}" = 1 ]; then
