@@ -19,7 +19,6 @@ namespace signsim {
 namespace {
 
 constexpr int ENTRY_LINE_WIDTH = 44;
-constexpr int MAX_ROUTE_LETTERS = 2;
 constexpr int EXPRESS_MARK_COLUMN = 26;
 constexpr int ROUTE_NUMBER_COLUMN = 27;
 constexpr int NUMBER_TRAILING_BLANKS = 10;

@@ -9,6 +9,10 @@
 
 namespace signsim {
 
+// A route number takes at most MAX_ROUTE_CHARS characters, and nothing after
+// its second letter.
+inline constexpr int MAX_ROUTE_LETTERS = 2;
+
 struct System;
 
 // Route entry and service choice: the entry screen, editing and browsing, the

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/route_entry.h"
 #include "make_data.h"
+#include "sign/route_number.h"
 
 namespace make_data {
 
@@ -179,15 +181,25 @@ void add_town(DataSet& out, const fs::path& sources, Simulator& sim) {
             throw SourceError("service " + s.typed + " is incomplete");
         const std::string number = plain_number(s.typed);
         const auto letters = std::count_if(number.begin(), number.end(), [](char c) { return c < '0' || c > '9'; });
-        if (number.empty() || number.size() > 4 || letters > 2)
-            throw SourceError("service " + s.typed + ": at most 4 characters, at most 2 letters");
-        std::vector<std::string> fields{s.typed, s.sign, s.file1, s.file2};
-        for (const auto* dest : {&s.to, &s.back})
-            for (std::size_t k = 0; k < 2; ++k) fields.push_back(k < dest->size() ? (*dest)[k] : std::string());
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            if (k >= 4 && !fields[k].empty()) sim.glyphs_of_text(fields[k]);
-            programme += (k == 0 ? "" : ",") + text_field(to_file_bytes(fields[k]));
+        if (number.empty() || number.size() > signsim::MAX_ROUTE_CHARS || letters > signsim::MAX_ROUTE_LETTERS)
+            throw SourceError("service " + s.typed + ": at most " + std::to_string(signsim::MAX_ROUTE_CHARS) +
+                              " characters, at most " + std::to_string(signsim::MAX_ROUTE_LETTERS) + " letters");
+        std::vector<std::string> fields(signsim::PROGRAMME_FIELDS);
+        fields[signsim::PROGRAMME_TYPED_NUMBER] = s.typed;
+        fields[signsim::PROGRAMME_SIGN_NUMBER] = s.sign;
+        const std::array<const std::string*, 2> route_files{&s.file1, &s.file2};
+        const std::array<const std::vector<std::string>*, 2> destinations{&s.to, &s.back};
+        for (std::size_t d = 0; d < 2; ++d) {
+            const signsim::ProgrammeDirectionFields& at = signsim::PROGRAMME_DIRECTION_FIELDS[d];
+            const std::vector<std::string>& lines = *destinations[d];
+            fields[at.route_file] = *route_files[d];
+            fields[at.destination_line_1] = lines.size() > 0 ? lines[0] : std::string();
+            fields[at.destination_line_2] = lines.size() > 1 ? lines[1] : std::string();
+            for (const int line : {at.destination_line_1, at.destination_line_2})
+                if (!fields[line].empty()) sim.glyphs_of_text(fields[line]);
         }
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            programme += (k == 0 ? "" : ",") + text_field(to_file_bytes(fields[k]));
         programme += "\n";
         out.add(file_name(s.file1), route_file(town, s, false, sim));
         out.add(file_name(s.file2), route_file(town, s, true, sim));
