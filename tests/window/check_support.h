@@ -494,6 +494,19 @@ inline Window main_window(X& x, Child& child) {
     return w;
 }
 
+// Waits until the window's top-left pixel shows a palette colour (a small
+// program of the checks fills its page with it once its logic runs).
+inline void wait_for_colour(X& x, Window w, int palette_index, const std::string& what) {
+    const signsim::Rgb c = signsim::VGA_PALETTE[palette_index];
+    const std::uint32_t want = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+        const auto got = x.capture(w, 1, 1);
+        if (!got.empty() && got[0] == want) return true;
+        return std::nullopt;
+    });
+    require(drawn.has_value(), what + " never showed");
+}
+
 // Waits until the window shows exactly `want` (within `region`).
 inline void expect_screen(X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder,
                    PageRegion region = PageRegion::WHOLE_PAGE, const std::string& what = "the headless main menu") {

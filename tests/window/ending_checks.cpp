@@ -329,14 +329,7 @@ int check_exit_code(X& x, const fs::path& program, const fs::path&) {
     x.skip_existing_windows();
     Child child(program);
     const Window w = main_window(x, child);
-    const signsim::Rgb blue = signsim::VGA_PALETTE[1];
-    const std::uint32_t want = static_cast<std::uint32_t>(blue.r << 16 | blue.g << 8 | blue.b);
-    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
-        const auto got = x.capture(w, 1, 1);
-        if (!got.empty() && got[0] == want) return true;
-        return std::nullopt;
-    });
-    require(drawn.has_value(), "the logic's page never showed");
+    wait_for_colour(x, w, 1, "the logic's page");
     type_into(w, "x");
     expect_end(child, "exit(7) from the logic", 7);
     return 0;

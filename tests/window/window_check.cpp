@@ -213,14 +213,7 @@ int check_close_stuck(X& x, const fs::path& program, const fs::path&) {
     Child child(program);
     const Window w = main_window(x, child);
     // Wait until the logic has drawn (and so is in its endless loop).
-    const signsim::Rgb blue = signsim::VGA_PALETTE[1];
-    const std::uint32_t want = static_cast<std::uint32_t>(blue.r << 16 | blue.g << 8 | blue.b);
-    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
-        const auto got = x.capture(w, 1, 1);
-        if (!got.empty() && got[0] == want) return true;
-        return std::nullopt;
-    });
-    require(drawn.has_value(), "the stuck logic's page never showed");
+    wait_for_colour(x, w, 1, "the stuck logic's page");
     x.request_close(w);
     expect_quick_end(child, "while the logic never checks for the end");
     return 0;
