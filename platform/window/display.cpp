@@ -15,9 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <exception>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,7 +57,6 @@ struct WindowState {
     // The logic's thread could not be started: the window shows the
     // out-of-memory report itself and the process ends with code 1.
     bool logic_missing = false;
-    int exit_code = 0;
 
     int dialog_window = 0;
     DialogLayout dialog_layout;
@@ -427,13 +425,11 @@ bool start_logic(WindowHost& host, std::function<void(Platform&)> logic) {
             run_program(host.platform(), logic);
         }).detach();
         return true;
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {  // std::system_error, or std::bad_alloc for its state
         std::fprintf(stderr, "signsim: %s: %s (the program's thread could not be started: %s)\n",
                      OUT_OF_MEMORY_CAPTION.data(), OUT_OF_MEMORY_TEXT.data(), e.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "signsim: %s: %s\n", OUT_OF_MEMORY_CAPTION.data(), OUT_OF_MEMORY_TEXT.data());
+        return false;
     }
-    return false;
 }
 
 }  // namespace
@@ -451,7 +447,6 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     // meanwhile is shown as soon as the window exists.
     if (!start_logic(host, std::move(logic))) {
         d.logic_missing = true;
-        d.exit_code = EXIT_BY_ERROR;
         host.post_dialog({DialogKind::OK, std::string(OUT_OF_MEMORY_CAPTION), std::string(OUT_OF_MEMORY_TEXT)});
     }
 
@@ -491,7 +486,7 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     // The window has gone. The logic ends the process at its next step, with
     // its files closed; should it be stuck inside a long step, end it here.
     if (!d.logic_missing) std::this_thread::sleep_for(END_GRACE);
-    end_at_once(d.exit_code);
+    end_at_once(d.logic_missing ? EXIT_BY_ERROR : 0);
 }
 
 }  // namespace signsim::window
