@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev
   # window
-  freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
+  freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxi-dev
   # the text font of the operator screen (its generator reads it)
   console-data
   # window tests: a virtual X server, key presses and window captures, a

@@ -5,29 +5,39 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/text_grid.h"
+#include "platform/window/inputs.h"
 #include "platform/window/key_map.h"
 #include "platform/window/layout.h"
-#include "platform/window/x_watch.h"
+#include "platform/window/x_events.h"
 
 namespace signsim::window {
 
 namespace {
+
+// The GLX extension's errors about a drawable or window that does not exist
+// (or is no longer current), counted from its first error number; the
+// protocol's numbers, as its header gives them.
+constexpr int GLX_BAD_DRAWABLE = 2;
+constexpr int GLX_BAD_CURRENT_WINDOW = 5;
+constexpr int GLX_BAD_CURRENT_DRAWABLE = 11;
+constexpr int GLX_BAD_WINDOW = 12;
 
 // The page goes into the corner of a power-of-two texture (OpenGL 1.1).
 constexpr int TEXTURE_WIDTH = 1024;
@@ -37,26 +47,22 @@ struct WindowState {
     explicit WindowState(WindowHost& h) : host(h) {}
 
     WindowHost& host;
+    ::Display* x = nullptr;  // freeglut's connection
     int main_window = 0;
+    unsigned long main_x_window = 0;
     int width = PAGE_WIDTH;
     int height = PAGE_HEIGHT;
     GLuint texture = 0;
     // The page as last uploaded, in RGB.
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(PAGE_WIDTH) * PAGE_HEIGHT * 3);
-    std::atomic<bool> closing{false};
-    // The X ids of the main window and of the open dialog's window.
-    unsigned long main_x_window = 0;
-    int connection = -1;  // the file descriptor of freeglut's X connection
-    std::atomic<unsigned long> dialog_x_window{0};
-    // Set from any thread (the watch's: Ctrl+Break, the main window
-    // destroyed): the main window must close at the next tick.
-    std::atomic<bool> close_asked{false};
-    // The watch's thread decides the keys, in the order typed; freeglut's
-    // key callbacks only while there is no watch.
-    std::atomic<bool> keys_from_watch{false};
+    // The main window is going: the logic has been asked to end.
+    bool closing = false;
     // The logic's thread could not be started: the window shows the
     // out-of-memory report itself and the process ends with code 1.
     bool logic_missing = false;
+    // The first error number of the GLX extension, -1 without it.
+    int glx_errors = -1;
+    std::optional<InputDesk> inputs;
 
     int dialog_window = 0;
     DialogLayout dialog_layout;
@@ -159,50 +165,56 @@ void main_reshape(int w, int h) {
     glutPostRedisplay();
 }
 
-void close_main();
-
-// A key for the program, in the order typed (from the watch's thread, or
-// from freeglut's callbacks when there is no watch). The key after Pause is
-// taken by the resumption, also with a dialog open; otherwise, while a
-// dialog is shown, keys answer it (it is modal) and never reach the queue.
-void take_key(const std::string& text, unsigned char character) {
-    WindowState& d = *the_window;
-    if (text.empty() || d.closing) return;
-    if (d.host.platform().resume()) return;
-    if (d.host.key_to_dialog([character](DialogKind kind) { return answer_for_key(kind, character); })) return;
-    d.host.platform().keys().push(text);
-}
-
-void main_keyboard(unsigned char key, int, int) {
-    if (the_window->keys_from_watch) return;
-    take_key(key_text_for_character(key), key);
-}
-
-void main_special(int key, int, int) {
-    if (the_window->keys_from_watch) return;
-    if (key == GLUT_KEY_F4 && (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0) {
-        close_main();
-        return;
-    }
-    take_key(key_text_for_special(key), 0);
-}
-
-// Asks the logic to end the process at its next step, also when it waits for
-// a dialog or is suspended. Any thread.
-void end_logic() {
-    the_window->host.platform().request_end();
-    the_window->host.abandon_dialogs();
-}
-
-// The main window is going (closed by the operator, Alt+F4, Ctrl+Break, or
-// destroyed from outside): the logic ends the process at its next step; if
-// it has not after a short grace, the window thread ends it (see run_window).
+// The main window is going (closed by the operator, Alt+F4, Ctrl+Break,
+// destroyed from outside, or the posted report answered): the logic ends the
+// process at its next step; if it has not after a short grace, the window's
+// thread ends it (see run_window).
 void close_main() {
     WindowState& d = *the_window;
     if (d.closing) return;
     d.closing = true;
-    end_logic();
-    glutLeaveMainLoop();
+    d.host.platform().request_end();
+    d.host.abandon_dialogs();
+}
+
+// --- inputs -----------------------------------------------------------------
+
+// An X event taken from the connection as the window decides it; none for
+// events that decide nothing.
+std::optional<Input> input_of(XEvent& e) {
+    const WindowState& d = *the_window;
+    switch (e.type) {
+        case KeyPress: {
+            const KeySym plain = XLookupKeysym(&e.xkey, 0);
+            KeySym chosen = NoSymbol;
+            char characters[16];
+            const int count = XLookupString(&e.xkey, characters, sizeof characters, &chosen, nullptr);
+            const std::string_view typed(characters, count > 0 ? static_cast<std::size_t>(count) : 0);
+            return Input{Input::Kind::KEY, e.xkey.window,
+                         key_meaning(chosen, plain, e.xkey.state, typed, e.xkey.window == d.main_x_window)};
+        }
+        case ButtonRelease:
+            if (e.xbutton.button != Button1) return std::nullopt;
+            return Input{Input::Kind::CLICK, e.xbutton.window, {}, e.xbutton.x, e.xbutton.y};
+        case ClientMessage: return Input{Input::Kind::CLOSE, e.xclient.window};
+        case DestroyNotify: return Input{Input::Kind::GONE, e.xdestroywindow.window};
+        case MappingNotify:
+            // Keys after it are looked up in the new map.
+            XRefreshKeyboardMapping(&e.xmapping);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+// Decides the inputs taken so far, in the order the server sent them.
+void decide_inputs() {
+    WindowState& d = *the_window;
+    while (!d.closing) {
+        std::optional<XEvent> e = next_input();
+        if (!e) return;
+        if (const std::optional<Input> input = input_of(*e))
+            if (d.inputs->decide(*input)) close_main();
+    }
 }
 
 // --- dialogs ----------------------------------------------------------------
@@ -222,35 +234,13 @@ void dialog_display() {
     glutSwapBuffers();
 }
 
-void dialog_mouse(int button, int state, int x, int y) {
-    if (button != GLUT_LEFT_BUTTON || state != GLUT_UP) return;
-    if (auto answer = answer_for_click(the_window->dialog_layout, x, y)) the_window->host.answer_dialog(*answer);
-}
-
-// The dialog window is forgotten (freeglut destroys it, or has already).
-void forget_dialog_window() {
-    WindowState& d = *the_window;
-    d.dialog_window = 0;
-    d.dialog_x_window = 0;
-}
-
-// freeglut destroys a window later than asked, so this also runs for a
-// dialog window that the tick destroyed, possibly with the next dialog open
-// by then: only the open dialog's own window counts, which freeglut is
-// destroying because the window manager closed it.
-void dialog_closed() {
-    WindowState& d = *the_window;
-    if (d.closing || d.dialog_window == 0 || glutGetWindow() != d.dialog_window) return;
-    forget_dialog_window();
-    d.host.close_dialog();
-}
-
-// The dialog is over (answered, closed, destroyed from outside, or the
-// window is going): its window goes too.
+// The dialog is over (answered, closed, destroyed from outside): its window
+// goes too. freeglut destroys it at the end of its next event pass.
 void destroy_dialog_window() {
     WindowState& d = *the_window;
+    d.inputs->dialog_window_going();
     const int window = d.dialog_window;
-    forget_dialog_window();
+    d.dialog_window = 0;
     glutDestroyWindow(window);
     glutSetWindow(d.main_window);
 }
@@ -265,28 +255,24 @@ void open_dialog(const DialogRequest& request) {
     const int y = glutGet(GLUT_WINDOW_Y) + (d.height - d.dialog_layout.height) / 2;
     glutInitWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
     glutInitWindowSize(d.dialog_layout.width, d.dialog_layout.height);
+    // freeglut selects the window's key presses, button events and
+    // structure changes as it creates it, and returns once it is mapped:
+    // whatever comes on it is taken in order from its first moment.
     d.dialog_window = glutCreateWindow(request.caption.c_str());
+    d.inputs->dialog_opened(glXGetCurrentDrawable(), d.dialog_layout);
     // A context of its own, with its own texture.
     d.dialog_texture = make_texture();
     glBindTexture(GL_TEXTURE_2D, d.dialog_texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.dialog_layout.width, d.dialog_layout.height, GL_RGB, GL_UNSIGNED_BYTE,
                     paint_dialog(d.dialog_layout).data());
-    d.dialog_x_window = glXGetCurrentDrawable();
-    watch_window(d.dialog_x_window);
     glutDisplayFunc(dialog_display);
-    glutKeyboardFunc(main_keyboard);
-    glutMouseFunc(dialog_mouse);
-    glutCloseFunc(dialog_closed);
     glutSetWindow(d.main_window);
 }
 
 // --- the tick ---------------------------------------------------------------
 
-void tick(int) {
+void tick() {
     WindowState& d = *the_window;
-    if (d.close_asked.load()) close_main();
-    if (d.closing) return;
-    glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
     if (d.dialog_window != 0 && !d.host.dialog_shown()) destroy_dialog_window();
     if (d.logic_missing && d.host.posted_dialog_over()) {
         close_main();
@@ -296,6 +282,33 @@ void tick(int) {
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
     if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
     if (upload_page()) draw_page();
+}
+
+// The window's own loop: freeglut's events (exposures, sizes, redisplays)
+// and then the inputs, as they come; the tick every DISPLAY_TICK_MS. In
+// between it waits in poll() on the connection, so an idle window costs a
+// wake-up a tick and nothing more.
+void run_loop() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto TICK = std::chrono::milliseconds(DISPLAY_TICK_MS);
+    WindowState& d = *the_window;
+    pollfd connection{ConnectionNumber(d.x), POLLIN, 0};
+    auto next_tick = Clock::now();
+    for (;;) {
+        glutMainLoopEvent();
+        decide_inputs();
+        if (d.closing) return;
+        if (const auto now = Clock::now(); now >= next_tick) {
+            tick();
+            if (d.closing) return;
+            next_tick = std::max(next_tick + TICK, now);
+        }
+        // XPending sends what is buffered and reads what has come, without
+        // waiting; inputs read by it are decided at once.
+        if (XPending(d.x) > 0 || inputs_waiting()) continue;
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now()).count();
+        if (rest > 0) ::poll(&connection, 1, static_cast<int>(rest));
+    }
 }
 
 // --- the process ------------------------------------------------------------
@@ -324,16 +337,22 @@ int connection_lost(::Display*) {
     end_at_once(EXIT_BY_ERROR);
 }
 
-// A request failed. Requests about a window that another client destroyed
-// (and about the driver's resources for it) fail while that window is ending
-// the process; any other failure is told on the standard error, and the
-// window goes on as well as it can: a failed request loses at most a picture.
+// A request failed. Requests about a window that is gone (destroyed by
+// another client, or a dialog's window that freeglut destroys after that)
+// fail, and so do the driver's requests about its drawable: these are
+// expected and not told, nor is anything once the main window is going. Any
+// other failure is told on the standard error, and the window goes on as
+// well as it can: a failed request loses at most a picture.
 int request_failed(::Display* x, XErrorEvent* error) {
-    const bool resource_gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
-                               error->error_code == BadGC || error->error_code == BadPixmap;
-    if (resource_gone || the_window->closing || the_window->close_asked) return 0;
+    const int code = error->error_code;
+    const int glx = the_window->glx_errors;
+    const bool resource_gone = code == BadWindow || code == BadDrawable || code == BadGC || code == BadPixmap ||
+                               (glx >= 0 && (code == glx + GLX_BAD_DRAWABLE || code == glx + GLX_BAD_WINDOW ||
+                                             code == glx + GLX_BAD_CURRENT_DRAWABLE ||
+                                             code == glx + GLX_BAD_CURRENT_WINDOW));
+    if (resource_gone || the_window->closing) return 0;
     char text[256];
-    XGetErrorText(x, error->error_code, text, sizeof text);
+    XGetErrorText(x, code, text, sizeof text);
     std::fprintf(stderr, "signsim: X request %d.%d failed: %s\n", error->request_code, error->minor_code, text);
     return 0;
 }
@@ -343,57 +362,6 @@ void freeglut_failed(const char* format, va_list arguments) {
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     end_at_once(EXIT_BY_ERROR);
-}
-
-// Whether the server has closed the window thread's connection (looked at
-// without reading from it).
-bool connection_closed(int connection) {
-    pollfd fd{connection, POLLRDHUP, 0};
-    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
-// The main window must go: the logic ends the process at its next step,
-// also from a dialog or a suspension, and the window closes at the next
-// tick. Any thread.
-void ask_to_close() {
-    end_logic();
-    the_window->close_asked.store(true);
-}
-
-// The keys, Pause and Ctrl+Break among them, and windows destroyed from
-// outside, seen on the watch's second connection in the order they happen.
-void start_x_watch() {
-    WindowState& d = *the_window;
-    const bool watching = start_watch(
-        DisplayString(glXGetCurrentDisplay()), d.main_x_window,
-        {
-            .on_key =
-                [](const KeyMeaning& key) {
-                    switch (key.kind) {
-                        case KeyMeaning::Kind::BREAK:
-                        case KeyMeaning::Kind::CLOSE: ask_to_close(); break;
-                        case KeyMeaning::Kind::PAUSE: the_window->host.platform().request_suspend(); break;
-                        case KeyMeaning::Kind::KEY: take_key(key.text, key.character); break;
-                        case KeyMeaning::Kind::NONE: break;
-                    }
-                },
-            // The main window's going ends the process whatever else goes
-            // with it; when it went with the connection that made it (the
-            // client killed, the server gone), the connection is lost,
-            // whichever thread sees it first. A dialog destroyed from outside
-            // counts as closed; the tick then destroys freeglut's record of it.
-            .on_window_gone =
-                [](unsigned long x_window) {
-                    if (x_window == the_window->main_x_window) {
-                        if (connection_closed(the_window->connection)) connection_lost(nullptr);
-                        ask_to_close();
-                    } else if (x_window == the_window->dialog_x_window.load()) {
-                        the_window->host.close_dialog();
-                    }
-                },
-            .on_stop = [] { the_window->keys_from_watch = false; },
-        });
-    d.keys_from_watch = watching;
 }
 
 // Whether a window manager runs on the display: it owns the manager
@@ -458,18 +426,27 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutInit(&argc, argv);
     XSetIOErrorHandler(connection_lost);
     XSetErrorHandler(request_failed);
+    // The window takes the close requests itself; should freeglut ever act
+    // on one, it must not end the process behind the logic's back.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    // Only the place that -geometry asks for counts; the window opens at the
+    // page's size.
+    const bool place_asked = glutGet(GLUT_INIT_WINDOW_X) >= 0 || glutGet(GLUT_INIT_WINDOW_Y) >= 0;
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
     d.main_window = glutCreateWindow("Untitled");
     d.main_x_window = glXGetCurrentDrawable();
-    ::Display* x = glXGetCurrentDisplay();
-    d.connection = ConnectionNumber(x);
+    d.x = glXGetCurrentDisplay();
+    // From here on every input comes to the window in the order the server
+    // sent it, those that came while freeglut waited for the window first.
+    d.inputs.emplace(host, d.main_x_window);
+    take_inputs(d.x);
+    if (int event_base = 0, error_base = 0; glXQueryExtension(d.x, &error_base, &event_base))
+        d.glx_errors = error_base;
     // Without a window manager the window would stay where freeglut leaves
-    // it, one pixel above and left of the screen; a window manager places it
-    // as it likes.
-    if (!window_manager_running(x)) glutPositionWindow(0, 0);
-    start_x_watch();
+    // it by default, one pixel above and left of the screen; a window manager
+    // places it as it likes, and a place asked for is kept.
+    if (!place_asked && !window_manager_running(d.x)) glutPositionWindow(0, 0);
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
         std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
@@ -477,13 +454,9 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     d.texture = make_texture();
     glutDisplayFunc(main_display);
     glutReshapeFunc(main_reshape);
-    glutKeyboardFunc(main_keyboard);
-    glutSpecialFunc(main_special);
-    glutCloseFunc(close_main);
-    glutTimerFunc(DISPLAY_TICK_MS, tick, 0);
 
-    glutMainLoop();
-    // The window has gone. The logic ends the process at its next step, with
+    run_loop();
+    // The window is going. The logic ends the process at its next step, with
     // its files closed; should it be stuck inside a long step, end it here.
     if (!d.logic_missing) std::this_thread::sleep_for(END_GRACE);
     end_at_once(d.logic_missing ? EXIT_BY_ERROR : 0);

@@ -19,8 +19,7 @@
 //              does not answer the dialog; the key after it does
 //   thread-fail  (a library preloaded that fails the Nth thread start) the
 //              logic's thread failing to start gives the out-of-memory
-//              dialog, on the standard error too, and code 1; the watch's
-//              failing leaves a program whose keys work, and says so
+//              dialog, on the standard error too, and code 1
 //   exit-code  (a logic that calls exit(7)) the process ends at once with
 //              that code, no other exit handler running before
 //   idle       the idle main menu and an idle service display use little of
@@ -276,7 +275,7 @@ std::string file_text(const fs::path& path) {
 
 }  // namespace
 
-int check_thread_fail(X& x, const fs::path& signsim, const fs::path& tool) {
+int check_thread_fail(X& x, const fs::path& signsim, const fs::path&) {
     const char* library = std::getenv("SIGNSIM_FAILING_THREAD_LIBRARY");
     if (library == nullptr || *library == '\0') {
         std::cout << "SIGNSIM_FAILING_THREAD_LIBRARY is not set: skipped\n";
@@ -284,13 +283,10 @@ int check_thread_fail(X& x, const fs::path& signsim, const fs::path& tool) {
     }
     RunFolder folder(signsim);
     folder.without_faulty_dots();
-    const auto setting = [&](const char* which) {
-        return ChildSetting{{{"LD_PRELOAD", library}, {"SIGNSIM_FAIL_THREAD", which}},
-                            folder.path() / (std::string("stderr-") + which + ".txt")};
-    };
-    {
-        // The first thread is the logic's.
-        const ChildSetting failing = setting("1");
+    // The program's one thread of its own is the logic's. The report is
+    // answered, or the main window destroyed under it: code 1 either way.
+    const ChildSetting failing{{{"LD_PRELOAD", library}, {"SIGNSIM_FAIL_THREAD", "1"}}, folder.path() / "stderr.txt"};
+    for (const bool answered : {true, false}) {
         x.skip_existing_windows();
         Child child(folder.executable(), failing);
         Window main = 0;
@@ -300,26 +296,13 @@ int check_thread_fail(X& x, const fs::path& signsim, const fs::path& tool) {
         std::cout << "standard error: " << told;
         require(told.find("Critical Error #4: Out of memory") != std::string::npos,
                 "the standard error does not tell the out-of-memory report");
-        type_into(*dialog, "Return");
-        const auto code = child.wait_end(2s);
-        require(code.has_value() && *code == ENDED_BY_ERROR, "OK did not end the process with code 1");
-        std::cout << "the logic's thread failing: the out-of-memory dialog, OK ends with code 1\n";
-    }
-    {
-        // The second is the watch's: the program runs, its keys through the
-        // window's own connection.
-        const ChildSetting failing = setting("2");
-        const auto menu = headless_page(tool, folder);
-        x.skip_existing_windows();
-        Child child(folder.executable(), failing);
-        const Window w = main_window(x, child);
-        expect_screen(x, child, w, menu, folder);
-        const std::string told = file_text(failing.standard_error);
-        std::cout << "standard error: " << told;
-        require(told.find("Pause and Ctrl+Break are not available") != std::string::npos,
-                "the standard error does not say that Pause and Ctrl+Break are not available");
-        end_from_main_menu(x, child, w);
-        std::cout << "the watch's thread failing: the program runs and its keys work\n";
+        if (answered) {
+            type_into(*dialog, "Return");
+            expect_end(child, "OK on the out-of-memory report", ENDED_BY_ERROR);
+        } else {
+            x.destroy(main);
+            expect_end(child, "the main window destroyed under the out-of-memory report", ENDED_BY_ERROR);
+        }
     }
     return 0;
 }

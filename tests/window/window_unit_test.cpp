@@ -1,4 +1,3 @@
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,10 +5,10 @@
 #include <thread>
 
 #include "platform/keys.h"
+#include "platform/window/inputs.h"
 #include "platform/window/key_map.h"
 #include "platform/window/layout.h"
 #include "platform/window/window_host.h"
-#include "platform/window/x_watch.h"
 
 // After the test framework: X.h defines names (None) that it uses.
 #include <X11/X.h>
@@ -37,24 +36,22 @@ TEST(WindowKeys, CharactersArriveAsTypedInCodePage437) {
 
 TEST(WindowKeys, CursorAndFunctionKeysArriveAsScanCodes) {
     const struct {
-        int glut_key;
+        unsigned long keysym;
         int scan_code;
     } cases[] = {
-        {GLUT_KEY_UP, 72},     {GLUT_KEY_DOWN, 80},      {GLUT_KEY_LEFT, 75},      {GLUT_KEY_RIGHT, 77},
-        {GLUT_KEY_HOME, 71},   {GLUT_KEY_END, 79},       {GLUT_KEY_PAGE_UP, 73},   {GLUT_KEY_PAGE_DOWN, 81},
-        {GLUT_KEY_INSERT, 82}, {GLUT_KEY_DELETE, 83},    {GLUT_KEY_F1, 59},        {GLUT_KEY_F10, 68},
-        {GLUT_KEY_F11, 133},   {GLUT_KEY_F12, 134},
+        {XK_Up, 72},     {XK_Down, 80},   {XK_Left, 75},   {XK_Right, 77},  {XK_Home, 71},
+        {XK_End, 79},    {XK_Prior, 73},  {XK_Next, 81},   {XK_Insert, 82}, {XK_Delete, 83},
+        {XK_F1, 59},     {XK_F10, 68},    {XK_F11, 133},   {XK_F12, 134},   {XK_KP_Up, 72},
+        {XK_KP_Next, 81}, {XK_KP_Delete, 83},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(key_text_for_special(c.glut_key), std::string({'\0', static_cast<char>(c.scan_code)}))
-            << c.glut_key;
-    EXPECT_EQ(key_text_for_special(GLUT_KEY_UP), KEY_UP);
-    EXPECT_EQ(key_text_for_special(GLUT_KEY_SHIFT_L), "");
-    EXPECT_EQ(key_text_for_special(GLUT_KEY_NUM_LOCK), "");
+        EXPECT_EQ(key_text_for_keysym(c.keysym), std::string({'\0', static_cast<char>(c.scan_code)})) << c.keysym;
+    EXPECT_EQ(key_text_for_keysym(XK_Up), KEY_UP);
+    EXPECT_EQ(key_text_for_keysym(XK_Shift_L), "");
+    EXPECT_EQ(key_text_for_keysym(XK_Num_Lock), "");
 }
 
-// Every key press on the simulator's windows is decided on the watch's
-// connection, in the order typed: what each one asks for.
+// What each key press on the simulator's windows asks for.
 TEST(WindowKeys, KeyPressesMeanWhatTheyType) {
     using Kind = KeyMeaning::Kind;
     const struct {
@@ -257,6 +254,147 @@ TEST(WindowHostDialogsDeathTest, AYesNoDialogClosedOrDestroyedSaysNo) {
             host.platform().report_error(53);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// --- the inputs, decided in the order the server sent them ---------------------
+
+constexpr unsigned long MAIN = 0x1000, FIRST_DIALOG = 0x2000, SECOND_DIALOG = 0x3000;
+
+Input typed(unsigned long window, char c) {
+    const auto keysym = static_cast<unsigned long>(static_cast<unsigned char>(c));  // Latin-1 keysyms are the characters
+    return {Input::Kind::KEY, window, key_meaning(keysym, keysym, 0, std::string(1, c), window == MAIN)};
+}
+Input pause_key(unsigned long window) { return {Input::Kind::KEY, window, key_meaning(XK_Pause, XK_Pause, 0, "", window == MAIN)}; }
+Input closed(unsigned long window) { return {Input::Kind::CLOSE, window}; }
+Input gone(unsigned long window) { return {Input::Kind::GONE, window}; }
+// A click on a Yes/No dialog's button (0 Yes, 1 No).
+Input click(unsigned long window, int button) {
+    const Rect box = layout_dialog(DialogKind::YES_NO, error_dialog_text(53, 1)).buttons.at(button).box;
+    return {Input::Kind::CLICK, window, {}, box.x + box.width / 2, box.y + box.height / 2};
+}
+
+// Plays the window's side: waits for the logic's dialog and shows it in the
+// X window `window`.
+void show_next_dialog(WindowHost& host, InputDesk& desk, unsigned long window) {
+    for (;;) {
+        if (auto request = host.take_dialog_request()) {
+            desk.dialog_opened(window, layout_dialog(request->kind, request->text));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// In a death test: a Yes ends it with this code, a No with the program's 1;
+// a dialog left unanswered with UNANSWERED.
+constexpr int ANSWERED_YES = 2;
+constexpr int UNANSWERED = 3;
+
+TEST(WindowInputsDeathTest, InputsOnADialogCountInTheOrderSent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        std::vector<Input> inputs;
+        int code;
+    } cases[] = {
+        {"Y, then the dialog destroyed", {typed(FIRST_DIALOG, 'y'), gone(FIRST_DIALOG)}, ANSWERED_YES},
+        {"the dialog destroyed, then Y", {gone(FIRST_DIALOG), typed(FIRST_DIALOG, 'y')}, 1},
+        {"Y, then the window manager's close", {typed(FIRST_DIALOG, 'y'), closed(FIRST_DIALOG)}, ANSWERED_YES},
+        {"the window manager's close, then Y", {closed(FIRST_DIALOG), typed(FIRST_DIALOG, 'y')}, 1},
+        {"a click on No, then Y", {click(FIRST_DIALOG, 1), typed(FIRST_DIALOG, 'y')}, 1},
+        {"Y, then a click on No", {typed(FIRST_DIALOG, 'y'), click(FIRST_DIALOG, 1)}, ANSWERED_YES},
+        {"a click on Yes, then N", {click(FIRST_DIALOG, 0), typed(FIRST_DIALOG, 'n')}, ANSWERED_YES},
+        // The dialog is modal: a key typed in the main window answers it.
+        {"Y in the main window", {typed(MAIN, 'y')}, ANSWERED_YES},
+        // The key after Pause is the resumption's, even on a dialog.
+        {"Pause, then N", {pause_key(FIRST_DIALOG), typed(FIRST_DIALOG, 'n')}, UNANSWERED},
+        {"Pause, N, then Y", {pause_key(MAIN), typed(FIRST_DIALOG, 'n'), typed(FIRST_DIALOG, 'y')}, ANSWERED_YES},
+        {"Pause, Y, then N", {pause_key(FIRST_DIALOG), typed(FIRST_DIALOG, 'y'), typed(FIRST_DIALOG, 'n')}, 1},
+        // Only a dialog's own window answers it, and only on a button.
+        {"a click beside the buttons, a close of another window", {{Input::Kind::CLICK, FIRST_DIALOG, {}, 1, 1},
+                                                                   click(SECOND_DIALOG, 1), closed(SECOND_DIALOG)},
+         UNANSWERED},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                WindowHost host(".");
+                InputDesk desk(host, MAIN);
+                std::thread logic([&] { host.platform().report_error(53); });
+                show_next_dialog(host, desk, FIRST_DIALOG);
+                for (const Input& input : c.inputs) desk.decide(input);
+                if (host.dialog_shown()) std::_Exit(UNANSWERED);
+                logic.join();  // No has ended the process by now
+                std::_Exit(ANSWERED_YES);
+            },
+            ::testing::ExitedWithCode(c.code), "")
+            << c.what;
+    }
+}
+
+// freeglut destroys an answered dialog's window a moment later, and another
+// client may destroy or close it meanwhile: none of that reaches the next
+// dialog, which only its own inputs answer.
+TEST(WindowInputsDeathTest, AnAnsweredDialogsWindowNeverAnswersTheNext) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowHost host(".");
+            InputDesk desk(host, MAIN);
+            std::thread logic([&] {
+                host.platform().report_error(53);
+                host.platform().report_error(52);
+            });
+            show_next_dialog(host, desk, FIRST_DIALOG);
+            desk.decide(typed(FIRST_DIALOG, 'y'));
+            desk.decide(gone(FIRST_DIALOG));
+            desk.dialog_window_going();
+            show_next_dialog(host, desk, SECOND_DIALOG);
+            for (const Input& late : {gone(FIRST_DIALOG), closed(FIRST_DIALOG), click(FIRST_DIALOG, 1)})
+                desk.decide(late);
+            if (!host.dialog_shown()) std::_Exit(UNANSWERED + 1);
+            desk.decide(typed(SECOND_DIALOG, 'y'));
+            logic.join();
+            std::_Exit(ANSWERED_YES);
+        },
+        ::testing::ExitedWithCode(ANSWERED_YES), "");
+}
+
+TEST(WindowInputs, KeysGoToTheQueueThePauseOrTheEnd) {
+    WindowHost host(".");
+    InputDesk desk(host, MAIN);
+    KeyQueue& keys = host.platform().keys();
+    EXPECT_FALSE(desk.decide(typed(MAIN, '1')));
+    EXPECT_FALSE(desk.decide({Input::Kind::KEY, MAIN, key_meaning(XK_Up, XK_Up, 0, "", true)}));
+    // The key after Pause resumes and is taken by that; the next one is queued.
+    EXPECT_FALSE(desk.decide(pause_key(MAIN)));
+    EXPECT_FALSE(desk.decide(typed(MAIN, '2')));
+    EXPECT_FALSE(desk.decide(typed(MAIN, '3')));
+    // A close or a click on no dialog decides nothing.
+    EXPECT_FALSE(desk.decide(closed(FIRST_DIALOG)));
+    EXPECT_FALSE(desk.decide(click(FIRST_DIALOG, 0)));
+    EXPECT_EQ(keys.pop(), "1");
+    EXPECT_EQ(keys.pop(), KEY_UP);
+    EXPECT_EQ(keys.pop(), "3");
+    EXPECT_EQ(keys.pop(), "");
+    EXPECT_FALSE(host.platform().end_requested());
+
+    // Ctrl+Break, Alt+F4 on the main window, its close and its destruction
+    // end the program, and nothing after counts.
+    const Input ends[] = {
+        {Input::Kind::KEY, FIRST_DIALOG, key_meaning(XK_Break, XK_Pause, ControlMask, "", false)},
+        {Input::Kind::KEY, MAIN, key_meaning(XK_F4, XK_F4, Mod1Mask, "", true)},
+        closed(MAIN),
+        gone(MAIN),
+    };
+    for (const Input& end : ends) {
+        WindowHost ending_host(".");
+        InputDesk ending(ending_host, MAIN);
+        EXPECT_TRUE(ending.decide(end));
+        EXPECT_TRUE(ending_host.platform().end_requested());
+        EXPECT_TRUE(ending.decide(typed(MAIN, 'x')));
+        EXPECT_EQ(ending_host.platform().keys().size(), 0u);
+    }
 }
 
 TEST(WindowHostClock, TimeOfDayInTimerSteps) {
