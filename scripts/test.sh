@@ -3,8 +3,9 @@
 #  1. the normal build (warnings are errors) with all tests, window tests under Xvfb;
 #  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #     and the window checks of its ends from outside in that build;
-#  3. the unit tests and the window checks where threads and the two X connections
-#     meet (Pause, Ctrl+Break, outside close, dialogs), built with ThreadSanitizer.
+#  3. the unit tests and the window checks where the window's thread and the
+#     logic's meet (Pause, Ctrl+Break, outside close, dialogs), built with
+#     ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
