@@ -353,6 +353,9 @@ int check_no_writes(X& x, const fs::path& signsim, const fs::path& tool) {
     std::vector<std::string> writing;
     while (std::getline(in, line)) {
         ++opens;
+        // A sanitizer's runtime keeps files of its own (ThreadSanitizer maps
+        // its read-only data through one in /tmp): not the program's.
+        if (line.find("\"/tmp/tsan.") != std::string::npos) continue;
         for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "creat("})
             if (line.find(flag) != std::string::npos) {
                 writing.push_back(line);
