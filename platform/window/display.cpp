@@ -65,8 +65,12 @@ struct WindowState {
     std::optional<InputDesk> inputs;
 
     int dialog_window = 0;
+    unsigned long dialog_x_window = 0;
     DialogLayout dialog_layout;
-    GLuint dialog_texture = 0;
+    // The dialog's picture in the pixels of its window, and what puts it
+    // there.
+    XImage* dialog_image = nullptr;
+    GC dialog_gc = nullptr;
 };
 
 // freeglut callbacks carry no context: the one window of the process.
@@ -102,7 +106,7 @@ bool upload_page() {
     return true;
 }
 
-// A texture for a picture in its top-left corner (OpenGL 1.1 wants sizes
+// A texture for the page in its top-left corner (OpenGL 1.1 wants sizes
 // that are powers of two), black.
 GLuint make_texture() {
     GLuint texture = 0;
@@ -206,32 +210,64 @@ std::optional<Input> input_of(XEvent& e) {
     }
 }
 
-// Decides the inputs taken so far, in the order the server sent them.
-void decide_inputs() {
+// Decides the inputs taken so far, in the order the server sent them; true
+// when a key was among them.
+bool decide_inputs() {
     WindowState& d = *the_window;
+    bool keys = false;
     while (!d.closing) {
         std::optional<XEvent> e = next_input();
-        if (!e) return;
-        if (const std::optional<Input> input = input_of(*e))
+        if (!e) break;
+        if (const std::optional<Input> input = input_of(*e)) {
+            keys = keys || input->kind == Input::Kind::KEY;
             if (d.inputs->decide(*input)) close_main();
+        }
     }
+    return keys;
 }
 
 // --- dialogs ----------------------------------------------------------------
 
-// The dialog's picture is painted into its texture once when it opens; a
-// redisplay draws that texture, as the page is drawn.
+// A dialog is drawn with plain X requests: its picture is painted once, as
+// the window's pixels, when it opens, and put into the window whenever it
+// is to be shown. Its window's OpenGL context stays unused, so that no
+// dialog waits for the driver to prepare a new context's first drawing
+// (tens of milliseconds in a software driver), in which time it would
+// decide no input.
+XImage* dialog_picture(::Display* x, unsigned long window, const DialogLayout& layout) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, window, &attributes) == 0) return nullptr;
+    XImage* image = XCreateImage(x, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(layout.width), static_cast<unsigned>(layout.height), 32, 0);
+    if (image == nullptr) return nullptr;
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * layout.height));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    // An RGBA visual is a true-colour one: each channel scaled into its mask.
+    const auto channel = [](std::uint8_t value, unsigned long mask) {
+        if (mask == 0) return 0UL;
+        int shift = 0;
+        while (((mask >> shift) & 1UL) == 0) ++shift;
+        return ((static_cast<unsigned long>(value) * (mask >> shift) + 127) / 255) << shift;
+    };
+    const std::vector<std::uint8_t> rgb = paint_dialog(layout);
+    const std::uint8_t* p = rgb.data();
+    for (int y = 0; y < layout.height; ++y)
+        for (int px = 0; px < layout.width; ++px, p += 3)
+            XPutPixel(image, px, y,
+                      channel(p[0], image->red_mask) | channel(p[1], image->green_mask) |
+                          channel(p[2], image->blue_mask));
+    return image;
+}
+
 void dialog_display() {
     const WindowState& d = *the_window;
-    const int w = glutGet(GLUT_WINDOW_WIDTH);
-    const int h = glutGet(GLUT_WINDOW_HEIGHT);
-    glViewport(0, 0, w, h);
-    const Rgb& face = VGA_PALETTE[7];
-    glClearColor(face.r / 255.0f, face.g / 255.0f, face.b / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    draw_texture(d.dialog_texture, d.dialog_layout.width, d.dialog_layout.height,
-                 {0, 0, d.dialog_layout.width, d.dialog_layout.height}, h);
-    glutSwapBuffers();
+    if (d.dialog_image == nullptr) return;
+    XPutImage(d.x, d.dialog_x_window, d.dialog_gc, d.dialog_image, 0, 0, 0, 0,
+              static_cast<unsigned>(d.dialog_layout.width), static_cast<unsigned>(d.dialog_layout.height));
+    XFlush(d.x);
 }
 
 // The dialog is over (answered, closed, destroyed from outside): its window
@@ -239,8 +275,13 @@ void dialog_display() {
 void destroy_dialog_window() {
     WindowState& d = *the_window;
     d.inputs->dialog_window_going();
+    if (d.dialog_image != nullptr) XDestroyImage(d.dialog_image);
+    if (d.dialog_gc != nullptr) XFreeGC(d.x, d.dialog_gc);
+    d.dialog_image = nullptr;
+    d.dialog_gc = nullptr;
     const int window = d.dialog_window;
     d.dialog_window = 0;
+    d.dialog_x_window = 0;
     glutDestroyWindow(window);
     glutSetWindow(d.main_window);
 }
@@ -248,8 +289,6 @@ void destroy_dialog_window() {
 void open_dialog(const DialogRequest& request) {
     WindowState& d = *the_window;
     d.dialog_layout = layout_dialog(request.kind, request.text);
-    d.dialog_layout.width = std::min(d.dialog_layout.width, TEXTURE_WIDTH);
-    d.dialog_layout.height = std::min(d.dialog_layout.height, TEXTURE_HEIGHT);
     glutSetWindow(d.main_window);
     const int x = glutGet(GLUT_WINDOW_X) + (d.width - d.dialog_layout.width) / 2;
     const int y = glutGet(GLUT_WINDOW_Y) + (d.height - d.dialog_layout.height) / 2;
@@ -259,12 +298,12 @@ void open_dialog(const DialogRequest& request) {
     // structure changes as it creates it, and returns once it is mapped:
     // whatever comes on it is taken in order from its first moment.
     d.dialog_window = glutCreateWindow(request.caption.c_str());
-    d.inputs->dialog_opened(glXGetCurrentDrawable(), d.dialog_layout);
-    // A context of its own, with its own texture.
-    d.dialog_texture = make_texture();
-    glBindTexture(GL_TEXTURE_2D, d.dialog_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.dialog_layout.width, d.dialog_layout.height, GL_RGB, GL_UNSIGNED_BYTE,
-                    paint_dialog(d.dialog_layout).data());
+    d.dialog_x_window = glXGetCurrentDrawable();
+    d.inputs->dialog_opened(d.dialog_x_window, d.dialog_layout);
+    // Inputs that came as it was made are decided before it is painted.
+    decide_inputs();
+    d.dialog_gc = XCreateGC(d.x, d.dialog_x_window, 0, nullptr);
+    d.dialog_image = dialog_picture(d.x, d.dialog_x_window, d.dialog_layout);
     glutDisplayFunc(dialog_display);
     glutSetWindow(d.main_window);
 }
@@ -285,18 +324,28 @@ void tick() {
 }
 
 // The window's own loop: freeglut's events (exposures, sizes, redisplays)
-// and then the inputs, as they come; the tick every DISPLAY_TICK_MS. In
-// between it waits in poll() on the connection, so an idle window costs a
-// wake-up a tick and nothing more.
+// and then the inputs, as they come; the tick every DISPLAY_TICK_MS, and
+// KEY_LOOK after a key, by when the logic has mostly answered it on the
+// page. In between it waits in poll() on the connection, so an idle window
+// costs a wake-up a tick and nothing more.
 void run_loop() {
     using Clock = std::chrono::steady_clock;
     constexpr auto TICK = std::chrono::milliseconds(DISPLAY_TICK_MS);
+    constexpr auto KEY_LOOK = std::chrono::milliseconds(1);
     WindowState& d = *the_window;
     pollfd connection{ConnectionNumber(d.x), POLLIN, 0};
     auto next_tick = Clock::now();
+    const auto decide = [&] {
+        if (decide_inputs()) next_tick = std::min(next_tick, Clock::now() + KEY_LOOK);
+    };
+    // What came as the main window was made is decided before its first
+    // drawing, which in a software driver takes tens of milliseconds.
+    XEventsQueued(d.x, QueuedAfterReading);
     for (;;) {
+        decide();
+        if (d.closing) return;
         glutMainLoopEvent();
-        decide_inputs();
+        decide();
         if (d.closing) return;
         if (const auto now = Clock::now(); now >= next_tick) {
             tick();

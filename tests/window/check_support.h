@@ -47,6 +47,12 @@ using namespace std::chrono_literals;
 
 constexpr int SKIPPED = 77;
 
+// How many times a check of inputs that race tries each of its cases: the
+// optional last argument of window_check, else the check's own small number
+// (enough for the test run; a measurement asks for more).
+inline int tries_asked = 0;
+inline int tries(int usual) { return tries_asked > 0 ? tries_asked : usual; }
+
 struct Failure {
     std::string what;
 };
@@ -189,10 +195,11 @@ public:
         return XGetWindowAttributes(display_, w, &a) != 0;
     }
 
-    // The client area as 0xRRGGBB values, row by row; empty when unreadable.
-    std::vector<std::uint32_t> capture(Window w, int width, int height) const {
-        XImage* image = XGetImage(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
+    // The client area (or the part of it from left,top) as 0xRRGGBB values,
+    // row by row; empty when unreadable.
+    std::vector<std::uint32_t> capture(Window w, int width, int height, int left = 0, int top = 0) const {
+        XImage* image = XGetImage(display_, w, left, top, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
         std::vector<std::uint32_t> out;
         if (!image) return out;
         auto channel = [](unsigned long pixel, unsigned long mask) {
@@ -380,13 +387,24 @@ public:
         std::ofstream(config, std::ios::binary) << bytes;
     }
 
-    // Removes a start-up file (any letter case).
+    // Removes a file of the data set, "config.lpx" or one in a folder such
+    // as "fontok/keret.lpx" (any letter case in every part of the name).
     void remove_file(const std::string& name) const {
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            std::string n = entry.path().filename().string();
+        const auto lower = [](std::string n) {
             for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (n == name) fs::remove(entry.path());
+            return n;
+        };
+        std::vector<fs::path> found{path_};
+        for (const auto& part : fs::path(name)) {
+            std::vector<fs::path> inside;
+            for (const fs::path& folder : found) {
+                if (!fs::is_directory(folder)) continue;
+                for (const auto& entry : fs::directory_iterator(folder))
+                    if (lower(entry.path().filename().string()) == lower(part.string())) inside.push_back(entry.path());
+            }
+            found = std::move(inside);
         }
+        for (const fs::path& file : found) fs::remove(file);
     }
 
 private:
@@ -528,8 +546,8 @@ inline void expect_screen(X& x, Child& child, Window w, const std::vector<std::u
 }
 
 // "0" on the main menu, then one more key once the end prompt shows: the
-// process ends with code 0.
-inline void end_from_main_menu(X& x, Child& child, Window w) {
+// process ends with code 0. `tell` says so on the standard output.
+inline void end_from_main_menu(X& x, Child& child, Window w, bool tell = true) {
     type_into(w, "0");
     // The end prompt on the bottom text row: only then does the next key count.
     const int bottom = signsim::PAGE_HEIGHT - 16;
@@ -544,7 +562,7 @@ inline void end_from_main_menu(X& x, Child& child, Window w) {
     const auto code = child.wait_end(5s);
     require(code.has_value(), "the process did not end after \"0\" and one more key");
     require(*code == 0, "the process ended with code " + std::to_string(*code) + ", not 0");
-    std::cout << "\"0\" and one more key end the process with code 0\n";
+    if (tell) std::cout << "\"0\" and one more key end the process with code 0\n";
 }
 
 inline void expect_quick_end(Child& child, const std::string& when) {
@@ -559,10 +577,22 @@ inline void expect_quick_end(Child& child, const std::string& when) {
 
 constexpr const char* MISSING_FILE_CAPTION = "Unhandled Error #53";
 
+// Waits until a dialog's face is painted, and so every part of it in place
+// (the window exists a moment before it takes keys and closing).
+inline void wait_dialog_painted(X& x, Child& child, Window dialog) {
+    const signsim::Rgb face = signsim::VGA_PALETTE[7];
+    const std::uint32_t face_rgb = static_cast<std::uint32_t>(face.r << 16 | face.g << 8 | face.b);
+    const auto shown = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+        require(!child.ended(), "the process ended while its dialog opened");
+        const auto corner = x.capture(dialog, 2, 2);
+        if (corner.size() == 4 && corner[3] == face_rgb) return true;
+        return std::nullopt;
+    });
+    require(shown.has_value(), "the dialog window was never painted");
+}
+
 // Waits for the process's first dialog of a caption (by default "file not
-// found"); empty when none comes.
-// Once it is shown: its face painted, and so every part of it in place (the
-// window exists a moment before it takes keys and closing).
+// found"), until it is painted; empty when none comes.
 inline std::optional<Window> first_dialog(X& x, Child& child, Window& main,
                                           const std::string& caption = MISSING_FILE_CAPTION) {
     main = main_window(x, child);
@@ -571,15 +601,7 @@ inline std::optional<Window> first_dialog(X& x, Child& child, Window& main,
         return x.window_titled(child.pid(), caption);
     });
     if (!dialog) return dialog;
-    const signsim::Rgb face = signsim::VGA_PALETTE[7];
-    const std::uint32_t face_rgb = static_cast<std::uint32_t>(face.r << 16 | face.g << 8 | face.b);
-    const auto shown = wait_for<bool>(10s, [&]() -> std::optional<bool> {
-        require(!child.ended(), "the process ended while its dialog opened");
-        const auto corner = x.capture(*dialog, 2, 2);
-        if (corner.size() == 4 && corner[3] == face_rgb) return true;
-        return std::nullopt;
-    });
-    require(shown.has_value(), "the dialog window was never painted");
+    wait_dialog_painted(x, child, *dialog);
     return dialog;
 }
 

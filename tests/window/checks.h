@@ -27,4 +27,9 @@ int check_exit_code(X& x, const fs::path& program, const fs::path& tool);
 int check_idle(X& x, const fs::path& signsim, const fs::path& tool);
 int check_no_writes(X& x, const fs::path& signsim, const fs::path& tool);
 
+// Input at a window's birth and inputs that arrive together (input_checks.cpp).
+int check_birth_dialog(X& x, const fs::path& signsim, const fs::path& tool);
+int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool);
+int check_order(X& x, const fs::path& signsim, const fs::path& tool);
+
 }  // namespace window_check

@@ -179,11 +179,13 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
     return 0;
 }
 
-// How many times each check of two things in the same moment is tried: the
-// order in which they meet varies from try to try.
-constexpr int TRIES = 5;
+// How many times each check of two things in the same moment is tried (unless
+// window_check is asked for another number): the order in which they meet
+// varies from try to try.
+constexpr int USUAL_TRIES = 5;
 
 int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
+    const int TRIES = tries(USUAL_TRIES);
     for (int i = 0; i < TRIES; ++i) {
         Run run(x, signsim, tool, State::DIALOG);
         // Y typed, or sent to the dialog as xdotool's key --window does, and
@@ -208,6 +210,7 @@ int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
 }
 
 int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
+    const int TRIES = tries(USUAL_TRIES);
     const auto capture = [&](Window w) { return x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
     for (int i = 0; i < TRIES; ++i) {
         Run run(x, signsim, tool, State::MAIN_MENU);

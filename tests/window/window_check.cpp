@@ -1,7 +1,9 @@
 // Checks of the real executable in a running X server (DISPLAY must be set;
 // without one every check reports itself skipped with code 77).
-//   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL
-// CHECK is one of:
+//   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES]
+// TRIES is how many times the checks of inputs that race (gone-together,
+// pause-order, birth-dialog, birth-main, order) try each case; each has a
+// small number of its own for the test run. CHECK is one of:
 //   main-menu  without a window manager the window is whole on the screen;
 //              it shows exactly the headless page of the main menu, also
 //              centred between black bars when resized; "0" and one more key
@@ -293,9 +295,12 @@ int main(int argc, char** argv) {
         {"gone-together", check_gone_together}, {"pause-order", check_pause_order},
         {"pause-dialog", check_pause_dialog},   {"thread-fail", check_thread_fail},
         {"exit-code", check_exit_code},
+        {"birth-dialog", check_birth_dialog},   {"birth-main", check_birth_main},
+        {"order", check_order},
     };
-    if (argc != 4) {
-        std::cerr << "usage: window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL\nchecks:";
+    if (argc == 5) tries_asked = std::atoi(argv[4]);
+    if ((argc != 4 && argc != 5) || (argc == 5 && tries_asked <= 0)) {
+        std::cerr << "usage: window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES]\nchecks:";
         for (const auto& c : checks) std::cerr << " " << c.name;
         std::cerr << "\n";
         return 2;
