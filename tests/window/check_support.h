@@ -121,6 +121,11 @@ private:
     std::optional<int> status_;
 };
 
+inline std::string file_text(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // --- X ------------------------------------------------------------------------
 
 class X {

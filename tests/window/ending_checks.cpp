@@ -271,10 +271,6 @@ int check_pause_dialog(X& x, const fs::path& signsim, const fs::path& tool) {
 
 namespace {
 
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 

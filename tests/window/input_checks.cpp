@@ -18,7 +18,9 @@
 //              "y" and the dialog closed by a window manager answer Yes, the
 //              other way round No; "y" and the dialog destroyed answer Yes,
 //              and the next dialog stays open; a click on No and "y" answer
-//              No, "y" and a click on No answer Yes
+//              No, "y" and a click on No answer Yes; nothing of it (requests
+//              about windows that went among it) is told on the standard
+//              error
 #include <poll.h>
 
 #include <initializer_list>
@@ -270,10 +272,11 @@ public:
     // A fresh process, up to its first dialog's birth.
     void start() {
         child_.reset();
+        keep_told();
         focus_follows_pointer(x_);
         x_.skip_existing_windows();
         const auto started = Clock::now();
-        child_.emplace(folder_.executable());
+        child_.emplace(folder_.executable(), ChildSetting{{}, standard_error()});
         const auto main = births_.next(*child_, MAIN_TITLE, 10s);
         require(main.has_value(), "no main window within 10 s");
         main_ = *main;
@@ -287,6 +290,9 @@ public:
     // How long after the start of each process its first dialog was mapped.
     std::vector<long> first_dialog_times;
 
+    // What the processes so far have told on their standard error.
+    std::string told() const { return told_ + file_text(standard_error()); }
+
     // Answers the open dialog Yes, whatever moment it is, and waits for the
     // next one.
     void go_on() {
@@ -296,9 +302,17 @@ public:
     }
 
 private:
+    fs::path standard_error() const { return folder_.path() / "stderr.txt"; }
+    void keep_told() {
+        told_ += file_text(standard_error());
+        std::error_code ignored;
+        fs::remove(standard_error(), ignored);
+    }
+
     X& x_;
     Births& births_;
     RunFolder folder_;
+    std::string told_;
     std::optional<Child> child_;
     Window main_ = 0, dialog_ = 0;
     int dialogs_ = 0;
@@ -609,6 +623,14 @@ int check_order(X& x, const fs::path& signsim, const fs::path&) {
               [](Burst& b, Window dialog, auto) { b.type({XK_y}).destroy(dialog); });
     answering("\"y\" then a click on No",
               [](Burst& b, Window, std::pair<int, int> no) { b.type({XK_y}).point_at(no).click(); });
+
+    // Requests about the windows that went (a dialog's drawable among them)
+    // fail, and are not told.
+    const std::string told = cascade.told();
+    Tally& t = tallies.emplace_back("told on the standard error");
+    t.add(told.empty() ? "" : "something");
+    if (!told.empty()) std::cout << told;
+    t.tell();
 
     return verdict(tallies);
 }
