@@ -4,7 +4,8 @@
 // TRIES is how many times the checks of inputs that race (gone-together,
 // pause-order, birth-dialog, birth-main, order) try each case; each has a
 // small number of its own for the test run. CHECK is one of:
-//   main-menu  without a window manager the window is whole on the screen;
+//   main-menu  without a window manager the window is whole on the screen
+//              (and where -geometry puts it, when asked);
 //              it shows exactly the headless page of the main menu, also
 //              centred between black bars when resized; "0" and one more key
 //              end the process with code 0
@@ -75,6 +76,17 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
     }
     std::cout << "resized windows show the page centred between black bars\n";
     end_from_main_menu(x, child, w);
+    if (!x.window_manager_running()) {
+        // A place asked for is kept, window manager or not.
+        x.skip_existing_windows();
+        Child asked_child(std::vector<std::string>{folder.executable().string(), "-geometry", "+50+60"});
+        const Window asked = unmoved_main_window(x, asked_child);
+        std::this_thread::sleep_for(300ms);
+        const auto at = x.position(asked);
+        require(at == std::make_pair(50, 60), "with -geometry +50+60 the window is at " + std::to_string(at.first) +
+                                                  "," + std::to_string(at.second));
+        std::cout << "with -geometry +50+60 the window stays at 50,60\n";
+    }
     return 0;
 }
 
