@@ -169,10 +169,9 @@ void main_reshape(int w, int h) {
     glutPostRedisplay();
 }
 
-// The main window is going (closed by the operator, Alt+F4, Ctrl+Break,
-// destroyed from outside, or the posted report answered): the logic ends the
-// process at its next step; if it has not after a short grace, the window's
-// thread ends it (see run_window).
+// The main window is going (an input decided so, or the posted report was
+// answered): the logic ends the process at its next step; if it has not
+// after a short grace, the window's thread ends it (see run_window).
 void close_main() {
     WindowState& d = *the_window;
     if (d.closing) return;
@@ -220,7 +219,8 @@ bool decide_inputs() {
         if (!e) break;
         if (const std::optional<Input> input = input_of(*e)) {
             keys = keys || input->kind == Input::Kind::KEY;
-            if (d.inputs->decide(*input)) close_main();
+            // An end decided there has asked the logic to end already.
+            if (d.inputs->decide(*input)) d.closing = true;
         }
     }
     return keys;

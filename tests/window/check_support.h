@@ -169,6 +169,15 @@ public:
         if (children) XFree(children);
     }
 
+    // A window's title; none when it has none (or is gone).
+    std::optional<std::string> title_of(Window w) const {
+        char* name = nullptr;
+        if (!XFetchName(display_, w, &name) || name == nullptr) return std::nullopt;
+        std::string title = name;
+        XFree(name);
+        return title;
+    }
+
     std::vector<std::pair<Window, std::string>> windows_of(pid_t pid) const {
         std::vector<std::pair<Window, std::string>> found;
         Window root = 0, parent = 0;
@@ -177,13 +186,11 @@ public:
         if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return found;
         for (unsigned int i = 0; i < count; ++i) {
             if (older_.count(children[i]) != 0) continue;
-            char* name = nullptr;
-            if (!XFetchName(display_, children[i], &name) || name == nullptr) continue;
-            const std::string title = name;
-            XFree(name);
+            const std::optional<std::string> title = title_of(children[i]);
+            if (!title) continue;
             const auto owner = pid_of(children[i]);
             if (owner && *owner != static_cast<unsigned long>(pid)) continue;
-            found.emplace_back(children[i], title);
+            found.emplace_back(children[i], *title);
         }
         if (children) XFree(children);
         return found;
@@ -304,6 +311,11 @@ public:
 
     // What a window manager sends when the operator closes a window.
     void request_close(Window w) const {
+        send_close(w);
+        XSync(display_, False);
+    }
+    // The same, not flushed, so that it can go together with the next request.
+    void send_close(Window w) const {
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = w;
@@ -312,7 +324,6 @@ public:
         e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(display_, w, False, NoEventMask, &e);
-        XSync(display_, False);
     }
 
 private:

@@ -81,11 +81,8 @@ public:
                     // The title is set before the window is mapped. One
                     // process runs at a time, so a title is enough to tell
                     // its windows (freeglut does not mark them with its id).
-                    char* name = nullptr;
-                    if (!XFetchName(x_.get(), e.xmap.window, &name) || name == nullptr) break;
-                    const bool wanted = std::string(name).rfind(prefix, 0) == 0;
-                    XFree(name);
-                    if (wanted) return e.xmap.window;
+                    const auto title = x_.title_of(e.xmap.window);
+                    if (title && title->rfind(prefix, 0) == 0) return e.xmap.window;
                     break;
                 }
                 default: break;
@@ -126,7 +123,7 @@ private:
 // takes it in this order, as from one person's hands in a single moment.
 class Burst {
 public:
-    explicit Burst(const X& x) : d_(x.get()) {
+    explicit Burst(const X& x) : x_(x), d_(x.get()) {
         // Anything that asks the server would flush what is queued: the
         // extension, the atoms and the keyboard map are looked up before,
         // once (Xlib keeps them), so that a burst at a birth asks nothing.
@@ -135,10 +132,10 @@ public:
             int event_base = 0, error_base = 0, major = 0, minor = 0;
             XTestQueryExtension(d_, &event_base, &error_base, &major, &minor);
             XKeysymToKeycode(d_, XK_y);
+            XInternAtom(d_, "WM_PROTOCOLS", False);
+            XInternAtom(d_, "WM_DELETE_WINDOW", False);
             prepared = d_;
         }
-        protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
-        delete_window_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
     }
     Burst& point_at(std::pair<int, int> at) {
         XTestFakeMotionEvent(d_, -1, at.first, at.second, CurrentTime);
@@ -170,21 +167,14 @@ public:
     }
     // What a window manager sends when the operator closes a window.
     Burst& close(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = protocols_;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(delete_window_);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d_, w, False, NoEventMask, &e);
+        x_.send_close(w);
         return *this;
     }
     void send() { XSync(d_, False); }
 
 private:
+    const X& x_;
     Display* d_;
-    Atom protocols_ = None, delete_window_ = None;
 };
 
 // How the tries of one case at one moment went: the kinds of wrong outcome
@@ -519,11 +509,9 @@ namespace {
 // layout from the caption's error number, and the buttons centred in the
 // window as it is.
 std::pair<int, int> no_button(X& x, Window dialog) {
-    char* name = nullptr;
-    require(XFetchName(x.get(), dialog, &name) && name != nullptr, "the dialog has no title");
-    const std::string title = name;
-    XFree(name);
-    const int number = std::stoi(title.substr(std::string(DIALOG_TITLE).size()));
+    const auto title = x.title_of(dialog);
+    require(title.has_value(), "the dialog has no title");
+    const int number = std::stoi(title->substr(std::string(DIALOG_TITLE).size()));
     const auto layout =
         signsim::window::layout_dialog(signsim::DialogKind::YES_NO, signsim::error_dialog_text(number, 1));
     XWindowAttributes a;

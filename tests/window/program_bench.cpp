@@ -337,14 +337,6 @@ std::vector<std::uint32_t> quiet_headless_page(const fs::path& tool, const RunFo
     }
 }
 
-std::string title_of(Display* d, Window w) {
-    char* name = nullptr;
-    if (!XFetchName(d, w, &name) || name == nullptr) return {};
-    const std::string title = name;
-    XFree(name);
-    return title;
-}
-
 int bench_cascade(X& x, const fs::path& signsim, const fs::path& tool) {
     RunFolder folder(signsim);
     folder.without_faulty_dots();
@@ -391,7 +383,7 @@ int bench_cascade(X& x, const fs::path& signsim, const fs::path& tool) {
             const auto now = Clock::now();
             if (e.type == MapNotify) {
                 const Window w = e.xmap.window;
-                const std::string title = title_of(d, w);
+                const std::string title = x.title_of(w).value_or("");
                 const auto owner = x.pid_of(w);
                 if (owner && *owner != static_cast<unsigned long>(child.pid())) continue;
                 if (title == "Untitled" && main == 0) {
