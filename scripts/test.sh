@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#  1. the normal build (warnings are errors) with all tests, window tests under Xvfb;
+#  1. every target (the simulator, the tests, the data generator, the benchmarks)
+#     in the Release build that scripts/run.sh also uses, warnings are errors,
+#     and all tests, window tests under Xvfb;
 #  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #     and the window checks of its ends from outside in that build;
 #  3. the unit tests and the window checks where the window's thread and the
@@ -28,8 +30,9 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-echo "== build and test (warnings are errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON -DSIGNSIM_TESTS=ON >/dev/null
+echo "== build everything in Release and test (warnings are errors)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON -DSIGNSIM_TESTS=ON \
+  -DSIGNSIM_BENCHMARKS=ON -DSIGNSIM_SANITIZE= -DSIGNSIM_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
