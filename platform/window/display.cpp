@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -64,13 +65,16 @@ struct WindowState {
     int glx_errors = -1;
     std::optional<InputDesk> inputs;
 
-    int dialog_window = 0;
-    unsigned long dialog_x_window = 0;
+    // The open dialog's window (None when there is none), its layout and
+    // its picture in the pixels of the screen's visual; what puts the
+    // picture there, made once for every dialog.
+    Window dialog_window = None;
     DialogLayout dialog_layout;
-    // The dialog's picture in the pixels of its window, and what puts it
-    // there.
     XImage* dialog_image = nullptr;
     GC dialog_gc = nullptr;
+    // The main window's class, for its dialogs too.
+    std::string class_name = "signsim";
+    std::string class_kind = "signsim";
 };
 
 // freeglut callbacks carry no context: the one window of the process.
@@ -180,6 +184,8 @@ void close_main() {
     d.host.abandon_dialogs();
 }
 
+void show_dialog_picture();
+
 // --- inputs -----------------------------------------------------------------
 
 // An X event taken from the connection as the window decides it; none for
@@ -201,10 +207,6 @@ std::optional<Input> input_of(XEvent& e) {
             return Input{Input::Kind::CLICK, e.xbutton.window, {}, e.xbutton.x, e.xbutton.y};
         case ClientMessage: return Input{Input::Kind::CLOSE, e.xclient.window};
         case DestroyNotify: return Input{Input::Kind::GONE, e.xdestroywindow.window};
-        case MappingNotify:
-            // Keys after it are looked up in the new map.
-            XRefreshKeyboardMapping(&e.xmapping);
-            return std::nullopt;
         default: return std::nullopt;
     }
 }
@@ -217,6 +219,16 @@ bool decide_inputs() {
     while (!d.closing) {
         std::optional<XEvent> e = next_input();
         if (!e) break;
+        if (e->type == Expose) {
+            if (e->xexpose.window == d.dialog_window) show_dialog_picture();
+            continue;
+        }
+        if (e->type == MappingNotify) {
+            // Keys after it are looked up in the new map.
+            XRefreshKeyboardMapping(&e->xmapping);
+            keyboard_map_changed(d.x);
+            continue;
+        }
         if (const std::optional<Input> input = input_of(*e)) {
             keys = keys || input->kind == Input::Kind::KEY;
             // An end decided there has asked the logic to end already.
@@ -228,16 +240,31 @@ bool decide_inputs() {
 
 // --- dialogs ----------------------------------------------------------------
 
-// A dialog is drawn with plain X requests: its picture is painted once, as
-// the window's pixels, when it opens, and put into the window whenever it
-// is to be shown. Its window's OpenGL context stays unused, so that no
-// dialog waits for the driver to prepare a new context's first drawing
-// (tens of milliseconds in a software driver), in which time it would
-// decide no input.
-XImage* dialog_picture(::Display* x, unsigned long window, const DialogLayout& layout) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, window, &attributes) == 0) return nullptr;
-    XImage* image = XCreateImage(x, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0, nullptr,
+// A dialog is a plain X window on the window's connection, drawn with plain
+// X requests: nothing about it waits for the server, a window manager or an
+// OpenGL driver, so no dialog (one destroyed before it is mapped, or never
+// mapped at all) can hold the window's inputs up. Its background is the
+// dialog's face, so that a window made larger from outside shows the face
+// around the picture.
+
+// A colour in the pixels of a true-colour visual: each channel scaled into
+// its mask.
+unsigned long pixel_of(const Visual* visual, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const auto channel = [](std::uint8_t value, unsigned long mask) {
+        if (mask == 0) return 0UL;
+        int shift = 0;
+        while (((mask >> shift) & 1UL) == 0) ++shift;
+        return ((static_cast<unsigned long>(value) * (mask >> shift) + 127) / 255) << shift;
+    };
+    return channel(r, visual->red_mask) | channel(g, visual->green_mask) | channel(b, visual->blue_mask);
+}
+
+// The dialog's picture in the pixels of the screen's own visual, which its
+// window takes from the screen; none when there is no memory for it.
+XImage* dialog_picture(::Display* x, const DialogLayout& layout) {
+    const int screen = DefaultScreen(x);
+    Visual* visual = DefaultVisual(x, screen);
+    XImage* image = XCreateImage(x, visual, static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(layout.width), static_cast<unsigned>(layout.height), 32, 0);
     if (image == nullptr) return nullptr;
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * layout.height));
@@ -245,81 +272,105 @@ XImage* dialog_picture(::Display* x, unsigned long window, const DialogLayout& l
         XDestroyImage(image);
         return nullptr;
     }
-    // An RGBA visual is a true-colour one: each channel scaled into its mask.
-    const auto channel = [](std::uint8_t value, unsigned long mask) {
-        if (mask == 0) return 0UL;
-        int shift = 0;
-        while (((mask >> shift) & 1UL) == 0) ++shift;
-        return ((static_cast<unsigned long>(value) * (mask >> shift) + 127) / 255) << shift;
-    };
     const std::vector<std::uint8_t> rgb = paint_dialog(layout);
     const std::uint8_t* p = rgb.data();
     for (int y = 0; y < layout.height; ++y)
-        for (int px = 0; px < layout.width; ++px, p += 3)
-            XPutPixel(image, px, y,
-                      channel(p[0], image->red_mask) | channel(p[1], image->green_mask) |
-                          channel(p[2], image->blue_mask));
+        for (int px = 0; px < layout.width; ++px, p += 3) XPutPixel(image, px, y, pixel_of(visual, p[0], p[1], p[2]));
     return image;
 }
 
-void dialog_display() {
+// Puts the picture into the dialog's window (on each exposure of it).
+void show_dialog_picture() {
     const WindowState& d = *the_window;
     if (d.dialog_image == nullptr) return;
-    XPutImage(d.x, d.dialog_x_window, d.dialog_gc, d.dialog_image, 0, 0, 0, 0,
+    XPutImage(d.x, d.dialog_window, d.dialog_gc, d.dialog_image, 0, 0, 0, 0,
               static_cast<unsigned>(d.dialog_layout.width), static_cast<unsigned>(d.dialog_layout.height));
-    XFlush(d.x);
 }
 
 // The dialog is over (answered, closed, destroyed from outside): its window
-// goes too. freeglut destroys it at the end of its next event pass.
+// goes too, and nothing of it is left on the server.
 void destroy_dialog_window() {
     WindowState& d = *the_window;
     d.inputs->dialog_window_going();
+    forget_window(d.dialog_window);
+    XDestroyWindow(d.x, d.dialog_window);
     if (d.dialog_image != nullptr) XDestroyImage(d.dialog_image);
-    if (d.dialog_gc != nullptr) XFreeGC(d.x, d.dialog_gc);
     d.dialog_image = nullptr;
-    d.dialog_gc = nullptr;
-    const int window = d.dialog_window;
-    d.dialog_window = 0;
-    d.dialog_x_window = 0;
-    glutDestroyWindow(window);
-    glutSetWindow(d.main_window);
+    d.dialog_window = None;
+}
+
+// The main window's place on the screen (inside any frame).
+std::pair<int, int> main_window_place() {
+    const WindowState& d = *the_window;
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(d.x, d.main_x_window, DefaultRootWindow(d.x), 0, 0, &x, &y, &child);
+    return {x, y};
 }
 
 void open_dialog(const DialogRequest& request) {
     WindowState& d = *the_window;
+    ::Display* x = d.x;
     d.dialog_layout = layout_dialog(request.kind, request.text);
-    glutSetWindow(d.main_window);
-    const int x = glutGet(GLUT_WINDOW_X) + (d.width - d.dialog_layout.width) / 2;
-    const int y = glutGet(GLUT_WINDOW_Y) + (d.height - d.dialog_layout.height) / 2;
-    glutInitWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
-    glutInitWindowSize(d.dialog_layout.width, d.dialog_layout.height);
-    // freeglut selects the window's key presses, button events and
-    // structure changes as it creates it, and returns once it is mapped:
-    // whatever comes on it is taken in order from its first moment.
-    d.dialog_window = glutCreateWindow(request.caption.c_str());
-    d.dialog_x_window = glXGetCurrentDrawable();
-    d.inputs->dialog_opened(d.dialog_x_window, d.dialog_layout);
-    // Inputs that came as it was made are decided before it is painted.
-    decide_inputs();
-    d.dialog_gc = XCreateGC(d.x, d.dialog_x_window, 0, nullptr);
-    d.dialog_image = dialog_picture(d.x, d.dialog_x_window, d.dialog_layout);
-    glutDisplayFunc(dialog_display);
-    glutSetWindow(d.main_window);
+    const auto width = static_cast<unsigned>(d.dialog_layout.width);
+    const auto height = static_cast<unsigned>(d.dialog_layout.height);
+    const auto [main_x, main_y] = main_window_place();
+    const int left = std::max(0, main_x + (d.width - d.dialog_layout.width) / 2);
+    const int top = std::max(0, main_y + (d.height - d.dialog_layout.height) / 2);
+
+    if (d.dialog_gc == nullptr) d.dialog_gc = XCreateGC(x, DefaultRootWindow(x), 0, nullptr);
+    XSetWindowAttributes attributes{};
+    const Rgb face = VGA_PALETTE[7];
+    attributes.background_pixel = pixel_of(DefaultVisual(x, DefaultScreen(x)), face.r, face.g, face.b);
+    // Its inputs are selected as it is made, so that none is missed from its
+    // first moment; the presses of a button too, so that the release comes
+    // to it and not to whoever else selects presses.
+    attributes.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | ExposureMask;
+    const Window w = XCreateWindow(x, DefaultRootWindow(x), left, top, width, height, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    d.dialog_window = w;
+    own_window(w);
+    d.inputs->dialog_opened(w, d.dialog_layout);
+    d.dialog_image = dialog_picture(x, d.dialog_layout);
+
+    // What a window manager reads: the caption, a fixed size at the place
+    // given, input taken, the class of the main window, a dialog over it
+    // that is closed through WM_DELETE_WINDOW.
+    XSizeHints size{};
+    size.flags = PPosition | PSize | PMinSize | PMaxSize;
+    size.x = left;
+    size.y = top;
+    size.width = size.min_width = size.max_width = static_cast<int>(width);
+    size.height = size.min_height = size.max_height = static_cast<int>(height);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XClassHint class_hint{d.class_name.data(), d.class_kind.data()};
+    char* caption = const_cast<char*>(request.caption.c_str());
+    XTextProperty name{};
+    if (XStringListToTextProperty(&caption, 1, &name) == 0) name = {};
+    XSetWMProperties(x, w, name.value != nullptr ? &name : nullptr, name.value != nullptr ? &name : nullptr, nullptr,
+                     0, &size, &hints, &class_hint);
+    if (name.value != nullptr) XFree(name.value);
+    Atom close = XInternAtom(x, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x, w, &close, 1);
+    XSetTransientForHint(x, w, d.main_x_window);
+    XMapRaised(x, w);
+    XFlush(x);
 }
 
 // --- the tick ---------------------------------------------------------------
 
 void tick() {
     WindowState& d = *the_window;
-    if (d.dialog_window != 0 && !d.host.dialog_shown()) destroy_dialog_window();
+    if (d.dialog_window != None && !d.host.dialog_shown()) destroy_dialog_window();
     if (d.logic_missing && d.host.posted_dialog_over()) {
         close_main();
         return;
     }
-    if (d.dialog_window == 0)
+    if (d.dialog_window == None)
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
-    if (glutGetWindow() != d.main_window) glutSetWindow(d.main_window);
     if (upload_page()) draw_page();
 }
 
@@ -449,6 +500,38 @@ bool start_logic(WindowHost& host, std::function<void(Platform&)> logic) {
     }
 }
 
+// The -geometry of the command line as X parses it (freeglut takes the last
+// one); none when there is none.
+struct GeometryAsked {
+    int x = 0, y = 0;
+    int mask = 0;
+};
+
+std::optional<GeometryAsked> geometry_on_command_line(int argc, char** argv) {
+    std::optional<GeometryAsked> asked;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) {
+            ++i;
+        } else if (std::strcmp(argv[i], "-geometry") == 0) {
+            GeometryAsked g;
+            unsigned width = 0, height = 0;
+            g.mask = XParseGeometry(argv[++i], &g.x, &g.y, &width, &height);
+            asked = g;
+        }
+    }
+    return asked;
+}
+
+// The main window's class as freeglut named it, for the dialogs.
+void take_class_of_main(WindowState& d) {
+    XClassHint hint{};
+    if (XGetClassHint(d.x, d.main_x_window, &hint) == 0) return;
+    if (hint.res_name != nullptr) d.class_name = hint.res_name;
+    if (hint.res_class != nullptr) d.class_kind = hint.res_class;
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+}
+
 }  // namespace
 
 void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Platform&)> logic) {
@@ -472,6 +555,7 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     std::signal(SIGPIPE, SIG_IGN);
     XInitThreads();
     glutInitErrorFunc(freeglut_failed);
+    const std::optional<GeometryAsked> geometry = geometry_on_command_line(argc, argv);
     glutInit(&argc, argv);
     XSetIOErrorHandler(connection_lost);
     XSetErrorHandler(request_failed);
@@ -481,7 +565,16 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     // Only the place that -geometry asks for counts; the window opens at the
     // page's size.
-    const bool place_asked = glutGet(GLUT_INIT_WINDOW_X) >= 0 || glutGet(GLUT_INIT_WINDOW_Y) >= 0;
+    const bool place_given = glutGet(GLUT_INIT_WINDOW_X) >= 0 || glutGet(GLUT_INIT_WINDOW_Y) >= 0;
+    // A place from the right or bottom edge is that of the window's far
+    // corner, for the size the window opens at.
+    if (geometry && (geometry->mask & XValue) != 0 && (geometry->mask & YValue) != 0 &&
+        (geometry->mask & (XNegative | YNegative)) != 0) {
+        const Place place = place_asked(geometry->x, geometry->y, (geometry->mask & XNegative) != 0,
+                                        (geometry->mask & YNegative) != 0, PAGE_WIDTH, PAGE_HEIGHT,
+                                        glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+        glutInitWindowPosition(place.x, place.y);
+    }
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
     d.main_window = glutCreateWindow("Untitled");
     d.main_x_window = glXGetCurrentDrawable();
@@ -489,13 +582,14 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     // From here on every input comes to the window in the order the server
     // sent it, those that came while freeglut waited for the window first.
     d.inputs.emplace(host, d.main_x_window);
-    take_inputs(d.x);
+    take_inputs(d.x, d.main_x_window);
+    take_class_of_main(d);
     if (int event_base = 0, error_base = 0; glXQueryExtension(d.x, &error_base, &event_base))
         d.glx_errors = error_base;
     // Without a window manager the window would stay where freeglut leaves
     // it by default, one pixel above and left of the screen; a window manager
     // places it as it likes, and a place asked for is kept.
-    if (!place_asked && !window_manager_running(d.x)) glutPositionWindow(0, 0);
+    if (!place_given && !window_manager_running(d.x)) glutPositionWindow(0, 0);
     if (const GLenum status = glewInit(); status != GLEW_OK)
         // Only OpenGL 1.1 is used, which needs no extension: go on without.
         std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));

@@ -17,6 +17,8 @@ bool InputDesk::decide(const Input& input) {
     switch (input.kind) {
         case Input::Kind::KEY: return decide_key(input.key);
         case Input::Kind::CLICK:
+            // Like a key, the first click after Pause resumes and is taken by that.
+            if (host_.platform().resume()) return false;
             if (on_dialog)
                 if (const auto answer = answer_for_click(dialog_layout_, input.x, input.y)) host_.answer_dialog(*answer);
             return false;

@@ -21,6 +21,13 @@ Rect image_rect(int window_width, int window_height) {
     return r;
 }
 
+Place place_asked(int x, int y, bool from_right, bool from_bottom, int width, int height, int screen_width,
+                  int screen_height) {
+    if (from_right) x += screen_width - width;
+    if (from_bottom) y += screen_height - height;
+    return {std::max(x, 0), std::max(y, 0)};
+}
+
 DialogLayout layout_dialog(DialogKind kind, const std::string& text) {
     DialogLayout d;
     std::size_t start = 0;

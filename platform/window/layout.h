@@ -21,6 +21,18 @@ struct Rect {
 // coordinates, origin at the top left); the rest stays black.
 Rect image_rect(int window_width, int window_height);
 
+// Where a window of width x height goes when -geometry asks for a place:
+// `x` and `y` as X parses them, each counted from the left or top edge, or
+// (`from_right`, `from_bottom`) as the distance of the window's far corner
+// from the screen's far edge, which X's geometry rule and window managers
+// do. Never above or left of the screen.
+struct Place {
+    int x = 0, y = 0;
+    bool operator==(const Place&) const = default;
+};
+Place place_asked(int x, int y, bool from_right, bool from_bottom, int width, int height, int screen_width,
+                  int screen_height);
+
 struct DialogButton {
     std::string label;
     bool answer;

@@ -16,7 +16,9 @@ bool WindowHost::show_dialog(DialogKind kind, const std::string& caption, const 
     request_ = {kind, caption, text};
     state_ = DialogState::REQUESTED;
     answered_.wait(lock, [this] { return state_ == DialogState::ANSWERED || abandoned_; });
-    const bool yes = abandoned_ ? true : answer_;
+    // An answer given before the window went keeps what it said; a dialog
+    // left unanswered returns Yes, and the end request decides what follows.
+    const bool yes = state_ == DialogState::ANSWERED ? answer_ : true;
     state_ = DialogState::NONE;
     return yes;
 }

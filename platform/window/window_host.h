@@ -56,8 +56,10 @@ public:
     void post_dialog(DialogRequest request);
     bool posted_dialog_over();
     // The window is going: wakes a logic thread that waits for a dialog and
-    // lets every later dialog return at once (with Yes, so that the end
-    // request decides what happens next).
+    // lets every later dialog return at once. A dialog answered before keeps
+    // its answer (a No still ends the program with its code); one left
+    // unanswered returns Yes, so that the end request decides what happens
+    // next.
     void abandon_dialogs();
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/window/key_map.h"
 #include "platform/window/layout.h"
 #include "platform/window/window_host.h"
+#include "platform/window/x_events.h"
 
 // After the test framework: X.h defines names (None) that it uses.
 #include <X11/X.h>
@@ -265,6 +266,12 @@ Input typed(unsigned long window, char c) {
     return {Input::Kind::KEY, window, key_meaning(keysym, keysym, 0, std::string(1, c), window == MAIN)};
 }
 Input pause_key(unsigned long window) { return {Input::Kind::KEY, window, key_meaning(XK_Pause, XK_Pause, 0, "", window == MAIN)}; }
+Input ctrl_break(unsigned long window) {
+    return {Input::Kind::KEY, window, key_meaning(XK_Break, XK_Pause, ControlMask, "", window == MAIN)};
+}
+Input alt_f4(unsigned long window) {
+    return {Input::Kind::KEY, window, key_meaning(XK_F4, XK_F4, Mod1Mask, "", window == MAIN)};
+}
 Input closed(unsigned long window) { return {Input::Kind::CLOSE, window}; }
 Input gone(unsigned long window) { return {Input::Kind::GONE, window}; }
 // A click on a Yes/No dialog's button (0 Yes, 1 No).
@@ -310,6 +317,19 @@ TEST(WindowInputsDeathTest, InputsOnADialogCountInTheOrderSent) {
         {"Pause, then N", {pause_key(FIRST_DIALOG), typed(FIRST_DIALOG, 'n')}, UNANSWERED},
         {"Pause, N, then Y", {pause_key(MAIN), typed(FIRST_DIALOG, 'n'), typed(FIRST_DIALOG, 'y')}, ANSWERED_YES},
         {"Pause, Y, then N", {pause_key(FIRST_DIALOG), typed(FIRST_DIALOG, 'y'), typed(FIRST_DIALOG, 'n')}, 1},
+        // So is the click after Pause, wherever it falls.
+        {"Pause, a click on Yes, then N", {pause_key(MAIN), click(FIRST_DIALOG, 0), typed(FIRST_DIALOG, 'n')}, 1},
+        {"Pause, a click on the main window, then a click on No",
+         {pause_key(MAIN), {Input::Kind::CLICK, MAIN, {}, 5, 5}, click(FIRST_DIALOG, 1)}, 1},
+        // An answer decided before an end keeps its code; an end first
+        // leaves the dialog unanswered, and the program ends with code 0.
+        {"N, then Ctrl+Break", {typed(FIRST_DIALOG, 'n'), ctrl_break(FIRST_DIALOG)}, 1},
+        {"a click on No, then the main window's close", {click(FIRST_DIALOG, 1), closed(MAIN)}, 1},
+        {"the dialog closed, then the main window destroyed", {closed(FIRST_DIALOG), gone(MAIN)}, 1},
+        {"N, then Alt+F4 on the main window", {typed(FIRST_DIALOG, 'n'), alt_f4(MAIN)}, 1},
+        {"Ctrl+Break, then N", {ctrl_break(FIRST_DIALOG), typed(FIRST_DIALOG, 'n')}, 0},
+        {"the main window destroyed, then a click on No", {gone(MAIN), click(FIRST_DIALOG, 1)}, 0},
+        {"Y, then Ctrl+Break", {typed(FIRST_DIALOG, 'y'), ctrl_break(FIRST_DIALOG)}, 0},
         // Only a dialog's own window answers it, and only on a button.
         {"a click beside the buttons, a close of another window", {{Input::Kind::CLICK, FIRST_DIALOG, {}, 1, 1},
                                                                    click(SECOND_DIALOG, 1), closed(SECOND_DIALOG)},
@@ -395,6 +415,169 @@ TEST(WindowInputs, KeysGoToTheQueueThePauseOrTheEnd) {
         EXPECT_TRUE(ending.decide(typed(MAIN, 'x')));
         EXPECT_EQ(ending_host.platform().keys().size(), 0u);
     }
+}
+
+// --- what the window keeps of the events Xlib reads ---------------------------
+
+constexpr unsigned PAUSE_CODE = 127, F4_CODE = 70, LETTER_CODE = 38;
+
+XEvent key_event(unsigned long window, unsigned keycode, unsigned state = 0, int type = KeyPress) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.window = window;
+    e.xkey.keycode = keycode;
+    e.xkey.state = state;
+    return e;
+}
+XEvent button_event(unsigned long window, int type = ButtonRelease) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.window = window;
+    e.xbutton.button = Button1;
+    return e;
+}
+XEvent destroy_event(unsigned long window, bool sent = false) {
+    XEvent e{};
+    e.xdestroywindow.type = DestroyNotify;
+    e.xdestroywindow.send_event = sent ? True : False;
+    e.xdestroywindow.window = window;
+    return e;
+}
+constexpr Atom PROTOCOLS = 300, DELETE_WINDOW = 301;
+XEvent close_event(unsigned long window, Atom what = DELETE_WINDOW) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.send_event = True;
+    e.xclient.window = window;
+    e.xclient.message_type = PROTOCOLS;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(what);
+    return e;
+}
+XEvent expose_event(unsigned long window) {
+    XEvent e{};
+    e.xexpose.type = Expose;
+    e.xexpose.window = window;
+    return e;
+}
+
+struct Queue : InputQueue {
+    Queue() {
+        set_close_atoms(PROTOCOLS, DELETE_WINDOW);
+        set_main_window(MAIN);
+        std::bitset<256> pause, f4;
+        pause.set(PAUSE_CODE);
+        f4.set(F4_CODE);
+        set_end_keys(pause, f4);
+    }
+    std::vector<XEvent> drain() {
+        std::vector<XEvent> out;
+        while (auto e = next()) out.push_back(*e);
+        return out;
+    }
+};
+
+TEST(WindowInputQueue, KeepsInputsTheirOrderAndLeavesTheRestToFreeglut) {
+    using Fate = InputQueue::Fate;
+    Queue q;
+    const struct {
+        const char* what;
+        XEvent event;
+        Fate fate;
+    } cases[] = {
+        {"a key press", key_event(MAIN, LETTER_CODE), Fate::QUEUED},
+        {"a key release", key_event(MAIN, LETTER_CODE, 0, KeyRelease), Fate::DROPPED},
+        {"a button press", button_event(FIRST_DIALOG, ButtonPress), Fate::DROPPED},
+        {"a button release", button_event(FIRST_DIALOG), Fate::QUEUED},
+        {"a dialog's close", close_event(FIRST_DIALOG), Fate::QUEUED},
+        {"another client message", close_event(FIRST_DIALOG, 999), Fate::FREEGLUTS},
+        {"a dialog destroyed", destroy_event(FIRST_DIALOG), Fate::QUEUED},
+        // Another client can send a DestroyNotify of any window: it destroys nothing.
+        {"a destruction sent by another client", destroy_event(MAIN, true), Fate::DROPPED},
+        {"an exposure of the main window", expose_event(MAIN), Fate::FREEGLUTS},
+        {"an exposure of a window not its own", expose_event(SECOND_DIALOG), Fate::FREEGLUTS},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q.admit(c.event), c.fate) << c.what;
+    const std::vector<XEvent> kept = q.drain();
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].type, KeyPress);
+    EXPECT_EQ(kept[1].type, ButtonRelease);
+    EXPECT_EQ(kept[2].type, ClientMessage);
+    EXPECT_EQ(kept[3].type, DestroyNotify);
+}
+
+// Each exposure paints the whole dialog: one waiting is enough, and one
+// comes again once that one is taken.
+TEST(WindowInputQueue, ExposuresOfItsOwnWindowsWaitOnceEach) {
+    using Fate = InputQueue::Fate;
+    Queue q;
+    q.own_window(FIRST_DIALOG);
+    EXPECT_EQ(q.admit(expose_event(FIRST_DIALOG)), Fate::QUEUED);
+    EXPECT_EQ(q.admit(expose_event(FIRST_DIALOG)), Fate::DROPPED);
+    EXPECT_EQ(q.drain().size(), 1u);
+    EXPECT_EQ(q.admit(expose_event(FIRST_DIALOG)), Fate::QUEUED);
+    q.forget_window(FIRST_DIALOG);
+    EXPECT_EQ(q.admit(expose_event(FIRST_DIALOG)), Fate::FREEGLUTS);
+}
+
+// Should the window not take its inputs for a while, a flood of keys stops
+// at the limit; an end, a close and a destruction still get in, and after an
+// end nothing more is kept (nothing after it could count).
+TEST(WindowInputQueue, AFloodOfKeysIsBoundedButNeverTheEnds) {
+    using Fate = InputQueue::Fate;
+    const struct {
+        const char* what;
+        XEvent end;
+    } ends[] = {
+        {"Ctrl+Pause", key_event(FIRST_DIALOG, PAUSE_CODE, ControlMask)},
+        {"Alt+F4 on the main window", key_event(MAIN, F4_CODE, Mod1Mask)},
+        {"the main window's close", close_event(MAIN)},
+        {"the main window destroyed", destroy_event(MAIN)},
+    };
+    for (const auto& c : ends) {
+        Queue q;
+        std::size_t kept = 0;
+        for (int i = 0; i < 300000; ++i) kept += q.admit(key_event(MAIN, LETTER_CODE)) == Fate::QUEUED ? 1 : 0;
+        EXPECT_EQ(kept, InputQueue::ORDINARY_LIMIT) << c.what;
+        EXPECT_EQ(q.admit(button_event(FIRST_DIALOG)), Fate::DROPPED) << c.what;
+        // Pause alone, Alt+F4 on a dialog and F4 alone are keys like others.
+        EXPECT_EQ(q.admit(key_event(MAIN, PAUSE_CODE)), Fate::DROPPED) << c.what;
+        EXPECT_EQ(q.admit(key_event(FIRST_DIALOG, F4_CODE, Mod1Mask)), Fate::DROPPED) << c.what;
+        EXPECT_EQ(q.admit(close_event(FIRST_DIALOG)), Fate::QUEUED) << c.what;
+        EXPECT_EQ(q.admit(destroy_event(FIRST_DIALOG)), Fate::QUEUED) << c.what;
+        EXPECT_EQ(q.admit(c.end), Fate::QUEUED) << c.what;
+        EXPECT_EQ(q.admit(close_event(FIRST_DIALOG)), Fate::DROPPED) << c.what;
+        EXPECT_EQ(q.admit(destroy_event(MAIN)), Fate::DROPPED) << c.what;
+        const std::vector<XEvent> all = q.drain();
+        ASSERT_EQ(all.size(), InputQueue::ORDINARY_LIMIT + 3) << c.what;
+        EXPECT_EQ(all.back().type, c.end.type) << c.what;
+        EXPECT_FALSE(q.waiting());
+    }
+    // Taking keys makes room for more.
+    Queue q;
+    for (std::size_t i = 0; i < InputQueue::ORDINARY_LIMIT; ++i) q.admit(key_event(MAIN, LETTER_CODE));
+    EXPECT_EQ(q.admit(key_event(MAIN, LETTER_CODE)), Fate::DROPPED);
+    ASSERT_TRUE(q.next().has_value());
+    EXPECT_EQ(q.admit(key_event(MAIN, LETTER_CODE)), Fate::QUEUED);
+}
+
+TEST(WindowLayout, PlaceFromTheFarEdgesPutsTheFarCornerThere) {
+    const struct {
+        const char* geometry;
+        int x, y;
+        bool from_right, from_bottom;
+        Place place;
+    } cases[] = {
+        {"+50+60", 50, 60, false, false, {50, 60}},
+        {"-0-0", 0, 0, true, true, {384, 288}},
+        {"-10-10", -10, -10, true, true, {374, 278}},
+        {"+10-0", 10, 0, false, true, {10, 288}},
+        {"-0+20", 0, 20, true, false, {384, 20}},
+        // Never above or left of the screen.
+        {"-500-400", -500, -400, true, true, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(place_asked(c.x, c.y, c.from_right, c.from_bottom, 640, 480, 1024, 768), c.place) << c.geometry;
 }
 
 TEST(WindowHostClock, TimeOfDayInTimerSteps) {
