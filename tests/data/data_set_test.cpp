@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,11 +42,16 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
 }
 
 #ifdef SIGNSIM_MAKE_DATA
+// Runs the generator; true when it succeeded.
+bool make_data(const fs::path& output, const fs::path& sources = SIGNSIM_MAKE_DATA_SOURCES) {
+    const std::string command =
+        std::string("\"") + SIGNSIM_MAKE_DATA + "\" \"" + output.string() + "\" \"" + sources.string() + "\"";
+    return std::system(command.c_str()) == 0;
+}
+
 TEST(DataSetGenerator, ReproducesTheBundledDataSetByteForByte) {
     testing::TempFolder out;
-    const std::string command = std::string("\"") + SIGNSIM_MAKE_DATA + "\" \"" + out.path().string() + "\" \"" +
-                                SIGNSIM_MAKE_DATA_SOURCES + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(make_data(out.path()));
     const auto made = files_below(out.path());
     const auto bundled = files_below(SIGNSIM_DATA_DIR);
     for (const auto& [name, bytes] : made) {
@@ -58,6 +64,90 @@ TEST(DataSetGenerator, ReproducesTheBundledDataSetByteForByte) {
     }
     for (const auto& [name, bytes] : bundled)
         EXPECT_TRUE(made.count(name) != 0) << name << " is in data/ but the generator does not make it";
+}
+
+// Everything below a folder: its files with their bytes, and its folders.
+std::map<std::string, std::string> tree_below(const fs::path& root) {
+    auto tree = files_below(root);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory()) tree[fs::relative(entry.path(), root).generic_string() + "/"] = "";
+    return tree;
+}
+
+// The entries missing from either tree or different in them, one a line.
+std::string differences(const std::map<std::string, std::string>& found,
+                        const std::map<std::string, std::string>& expected) {
+    std::string out;
+    for (const auto& [name, bytes] : found) {
+        const auto it = expected.find(name);
+        if (it == expected.end()) out += name + " should not be there\n";
+        else if (it->second != bytes) out += name + " differs\n";
+    }
+    for (const auto& [name, bytes] : expected)
+        if (found.count(name) == 0) out += name + " is missing\n";
+    return out;
+}
+
+// A run that stops on a fault of its sources leaves the folder it would have
+// replaced as it was, and nothing beside it.
+TEST(DataSetGenerator, AFailedRunLeavesTheOutputFolderAsItWas) {
+    struct Case {
+        const char* fault;
+        std::function<void(const fs::path&)> make_fault;
+    };
+    // Puts `now` in the place of `was` in town.txt.
+    const auto change_town = [](const fs::path& sources, const std::string& was, const std::string& now) {
+        std::ifstream in(sources / "town.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string town = text.str();
+        const std::size_t at = town.find(was);
+        ASSERT_NE(at, std::string::npos) << was;
+        town.replace(at, was.size(), now);
+        std::ofstream(sources / "town.txt", std::ios::binary | std::ios::trunc) << town;
+    };
+    const Case cases[] = {
+        {"a stop text too wide for the interior sign",
+         [&](const fs::path& sources) {
+             change_town(sources, "\nstop Vasútállomás\n",
+                         "\nstop Vasútállomás\npage Átszállás a távolsági autóbuszokra és a vonatokra\n");
+         }},
+        {"no readme.md, the last source read", [](const fs::path& sources) { fs::remove(sources / "readme.md"); }},
+        // Passes every check of the sources, and fails while the files are
+        // written, after the first of them: the file system refuses the name.
+        {"a route file name longer than a file name can be",
+         [&](const fs::path& sources) {
+             change_town(sources, "\nfiles 1_oda 1_vissza\n", "\nfiles 1_oda " + std::string(300, 'a') + "\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        testing::TempFolder work;
+        const fs::path sources = work.path() / "sources";
+        fs::copy(SIGNSIM_MAKE_DATA_SOURCES, sources, fs::copy_options::recursive);
+        c.make_fault(sources);
+        work.write("out/data/config.lpx", "2,1\n");
+        work.write("out/data/fontok/abc.lpx", "~ABC\n");
+        work.write("out/data/notes.txt", "not the generator's\n");
+        const auto before = tree_below(work.path() / "out");
+
+        EXPECT_FALSE(make_data(work.path() / "out" / "data", sources));
+        EXPECT_EQ(differences(tree_below(work.path() / "out"), before), "");
+    }
+}
+
+// A run that succeeds leaves the data set alone in the output folder: a file
+// that is not part of it goes, a changed one is written again.
+TEST(DataSetGenerator, ASuccessfulRunReplacesTheWholeOutputFolder) {
+    testing::TempFolder work;
+    work.write("data/config.lpx", "changed\n");
+    work.write("data/stale.lpx", "1,2,3\n");
+    work.write("data/old/gone.lpx", "0\n");
+    ASSERT_TRUE(make_data(work.path() / "data"));
+    // The same run into a folder that is not there yet.
+    testing::TempFolder fresh;
+    ASSERT_TRUE(make_data(fresh.path() / "data"));
+    EXPECT_EQ(differences(tree_below(work.path()), tree_below(fresh.path())), "");
 }
 #endif
 

@@ -1,9 +1,12 @@
 // make_data <output folder> [<source folder>]
 //
-// Writes the bundled data set into the output folder (folders created as
-// needed, existing files of the same names replaced). The sources (glyph art,
-// town.txt, readme.md) are read from the folder of this file unless another
-// is given. The output depends on the sources alone.
+// Writes the bundled data set as the output folder. Every source is read and
+// checked first; the files are then written into a new folder beside the
+// output folder, which takes its place (and that of everything in it) only
+// once every file is written. On any failure the output folder is left as it
+// was. The sources (glyph art, town.txt, readme.md) are read from the folder
+// of this file unless another is given. The output depends on the sources
+// alone.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
         std::ostringstream text;
         text << readme.rdbuf();
         data.add("README.md", text.str());
-        data.write_to(argv[1]);
+        data.replace_folder(argv[1]);
     } catch (const std::exception& e) {
         std::cerr << "make_data: " << e.what() << "\n";
         return 1;

@@ -80,9 +80,15 @@ class DataSet {
 public:
     void add(std::string path, std::string bytes);
     const std::map<std::string, std::string>& files() const { return files_; }
-    void write_to(const fs::path& folder) const;
+    // Makes `folder` hold these files and nothing else: they are written into
+    // a new folder beside it, which then takes its place (the old folder and
+    // everything in it go). When anything fails, `folder` is left as it was
+    // and the new folder is removed.
+    void replace_folder(const fs::path& folder) const;
 
 private:
+    void write_into(const fs::path& folder) const;
+
     std::map<std::string, std::string> files_;
 };
 
