@@ -13,6 +13,8 @@ packages=(
   # window tests: a virtual X server, key presses and window captures, a
   # tracer of the files the program opens
   xvfb xauth xdotool x11-apps x11-utils libxtst-dev strace
+  # the window tests count what the simulator holds on the X server
+  libxres-dev
   # fuzzing of the data-file reader
   clang libclang-rt-14-dev
 )

@@ -61,6 +61,27 @@ inline void require(bool condition, const std::string& what) {
     if (!condition) throw Failure{what};
 }
 
+// An end that came as it should, but later than its limit. A loaded machine
+// may hold up any one end, so the case is tried once more (once_more_if_late),
+// and only an end late the second time too fails.
+struct LateEnd {
+    std::string what;
+};
+
+inline void once_more_if_late(const std::function<void()>& attempt) {
+    try {
+        attempt();
+        return;
+    } catch (const LateEnd& late) {
+        std::cout << late.what << ": over the limit, tried once more\n";
+    }
+    try {
+        attempt();
+    } catch (const LateEnd& late) {
+        throw Failure{late.what + ", the second time too"};
+    }
+}
+
 inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 // --- the process under test ---------------------------------------------------

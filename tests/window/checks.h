@@ -31,5 +31,12 @@ int check_no_writes(X& x, const fs::path& signsim, const fs::path& tool);
 int check_birth_dialog(X& x, const fs::path& signsim, const fs::path& tool);
 int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool);
 int check_order(X& x, const fs::path& signsim, const fs::path& tool);
+int check_answer_end(X& x, const fs::path& signsim, const fs::path& tool);
+
+// The dialogs' windows acted on by other clients, and what they leave on the
+// server (dialog_checks.cpp).
+int check_dialog_unmapped(X& x, const fs::path& signsim, const fs::path& tool);
+int check_dialog_resources(X& x, const fs::path& signsim, const fs::path& tool);
+int check_dialog_outside(X& x, const fs::path& signsim, const fs::path& tool);
 
 }  // namespace window_check

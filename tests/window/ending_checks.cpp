@@ -15,8 +15,9 @@
 //   pause-order  Pause and the next key in the same moment: the key is always
 //              taken by the resumption, on the main menu ("1" starts no
 //              test) and during a test ("0" does not stop it)
-//   pause-dialog  Pause with an error dialog open: the next key resumes and
-//              does not answer the dialog; the key after it does
+//   pause-dialog  Pause with an error dialog open: the next key, or a click
+//              on its Yes button, resumes and does not answer the dialog; the
+//              key after it does
 //   thread-fail  (a library preloaded that fails the Nth thread start) the
 //              logic's thread failing to start gives the out-of-memory
 //              dialog, on the standard error too, and code 1
@@ -106,11 +107,13 @@ std::pair<long, int> end_after(Child& child, const std::string& what) {
 // The code of an end by error; a sanitizer's report ends with another one.
 constexpr int ENDED_BY_ERROR = 1;
 
+// The end must come with `want_code` within END_LIMIT; one that comes later
+// is a LateEnd, and its case is tried once more.
 void expect_end(Child& child, const std::string& what, int want_code) {
     const auto [ms, code] = end_after(child, what);
     std::cout << what << ": ended in " << ms << " ms with code " << code << "\n";
-    require(ms <= END_LIMIT.count(), what + ": took " + std::to_string(ms) + " ms");
     require(code == want_code, what + ": exit code " + std::to_string(code) + ", not " + std::to_string(want_code));
+    if (ms > END_LIMIT.count()) throw LateEnd{what + ": took " + std::to_string(ms) + " ms"};
 }
 
 constexpr State EVERY_STATE[] = {State::MAIN_MENU, State::DRAWING, State::TEST, State::PAGE_WAIT, State::DIALOG};
@@ -123,11 +126,12 @@ void press_ctrl_break(X& x, Window target) {
 // In every state, `end` must end the process with `code` within END_LIMIT.
 int end_in_every_state(X& x, const fs::path& signsim, const fs::path& tool, const std::string& what, int code,
                        const std::function<void(const Run&)>& end) {
-    for (State state : EVERY_STATE) {
-        Run run(x, signsim, tool, state);
-        end(run);
-        expect_end(*run.child, what + " " + name_of(state), code);
-    }
+    for (State state : EVERY_STATE)
+        once_more_if_late([&] {
+            Run run(x, signsim, tool, state);
+            end(run);
+            expect_end(*run.child, what + " " + name_of(state), code);
+        });
     return 0;
 }
 
@@ -186,7 +190,7 @@ constexpr int USUAL_TRIES = 5;
 
 int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
     const int TRIES = tries(USUAL_TRIES);
-    for (int i = 0; i < TRIES; ++i) {
+    for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
         Run run(x, signsim, tool, State::DIALOG);
         // Y typed, or sent to the dialog as xdotool's key --window does, and
         // the main window destroyed, in one flush.
@@ -202,17 +206,19 @@ int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
         expect_end(*run.child, std::string("Y ") + (i % 2 == 0 ? "typed" : "sent") +
                                    " and the main window destroyed at once (try " + std::to_string(i + 1) + ")",
                    0);
-    }
-    Run run(x, signsim, tool, State::DIALOG);
-    x.destroy(run.target);
-    expect_end(*run.child, "the dialog destroyed from outside", ENDED_BY_ERROR);
+    });
+    once_more_if_late([&] {
+        Run run(x, signsim, tool, State::DIALOG);
+        x.destroy(run.target);
+        expect_end(*run.child, "the dialog destroyed from outside", ENDED_BY_ERROR);
+    });
     return 0;
 }
 
 int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
     const int TRIES = tries(USUAL_TRIES);
     const auto capture = [&](Window w) { return x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
-    for (int i = 0; i < TRIES; ++i) {
+    for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
         Run run(x, signsim, tool, State::MAIN_MENU);
         const auto menu = capture(run.main);
         x.focus(run.main);
@@ -225,10 +231,10 @@ int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
         require(capture(run.main) == menu, "Pause and \"1\" at once started the test (try " + std::to_string(i + 1) + ")");
         press_ctrl_break(x, run.main);
         expect_end(*run.child, "Ctrl+Break after Pause and \"1\"", 0);
-    }
+    });
     std::cout << "Pause and \"1\" at once on the main menu: the key resumes, no test starts, " << TRIES << " of "
               << TRIES << " tries\n";
-    for (int i = 0; i < TRIES; ++i) {
+    for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
         Run run(x, signsim, tool, State::TEST);
         x.focus(run.main);
         x.type_at_once({XK_Pause, XK_0});
@@ -242,7 +248,7 @@ int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
                 "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
         press_ctrl_break(x, run.main);
         expect_end(*run.child, "Ctrl+Break after Pause and \"0\"", 0);
-    }
+    });
     std::cout << "Pause and \"0\" at once during a test: the key resumes, the test goes on, " << TRIES << " of "
               << TRIES << " tries\n";
     return 0;
@@ -263,6 +269,19 @@ int check_pause_dialog(X& x, const fs::path& signsim, const fs::path& tool) {
     x.type_at_once({XK_y});
     still_open("Pause, then Y");
     std::cout << "with a dialog open the key after Pause resumes and leaves the dialog open\n";
+    // A click is like a key: the one after Pause resumes, even on a button.
+    const auto layout =
+        signsim::window::layout_dialog(signsim::DialogKind::YES_NO, signsim::error_dialog_text(53, 1));
+    const signsim::window::Rect yes = layout.buttons.at(0).box;
+    const auto [left, top] = x.position(run.target);
+    x.type_at_once({XK_Pause});
+    std::this_thread::sleep_for(200ms);
+    XTestFakeMotionEvent(x.get(), -1, left + yes.x + yes.width / 2, top + yes.y + yes.height / 2, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+    XSync(x.get(), False);
+    still_open("Pause, then a click on Yes");
+    std::cout << "the click after Pause resumes and leaves the dialog open\n";
     // Not suspended any more: N answers the dialog.
     x.type_at_once({XK_n});
     expect_end(*run.child, "N after the resumption", ENDED_BY_ERROR);

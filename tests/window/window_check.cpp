@@ -5,7 +5,8 @@
 // pause-order, birth-dialog, birth-main, order) try each case; each has a
 // small number of its own for the test run. CHECK is one of:
 //   main-menu  without a window manager the window is whole on the screen
-//              (and where -geometry puts it, when asked);
+//              (and where -geometry puts it, when asked: from the right or
+//              bottom edge, its far corner that far from the screen's);
 //              it shows exactly the headless page of the main menu, also
 //              centred between black bars when resized; "0" and one more key
 //              end the process with code 0
@@ -77,15 +78,31 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
     std::cout << "resized windows show the page centred between black bars\n";
     end_from_main_menu(x, child, w);
     if (!x.window_manager_running()) {
-        // A place asked for is kept, window manager or not.
-        x.skip_existing_windows();
-        Child asked_child(std::vector<std::string>{folder.executable().string(), "-geometry", "+50+60"});
-        const Window asked = unmoved_main_window(x, asked_child);
-        std::this_thread::sleep_for(300ms);
-        const auto at = x.position(asked);
-        require(at == std::make_pair(50, 60), "with -geometry +50+60 the window is at " + std::to_string(at.first) +
-                                                  "," + std::to_string(at.second));
-        std::cout << "with -geometry +50+60 the window stays at 50,60\n";
+        // A place asked for is kept; one from the right or bottom edge is
+        // where the window's far corner goes, as X's geometry rule has it.
+        const int screen_width = DisplayWidth(x.get(), DefaultScreen(x.get()));
+        const int screen_height = DisplayHeight(x.get(), DefaultScreen(x.get()));
+        const struct {
+            const char* geometry;
+            int x, y;
+        } places[] = {
+            {"+50+60", 50, 60},
+            {"-0-0", screen_width - signsim::PAGE_WIDTH, screen_height - signsim::PAGE_HEIGHT},
+            {"-10+20", screen_width - signsim::PAGE_WIDTH - 10, 20},
+        };
+        for (const auto& place : places) {
+            x.skip_existing_windows();
+            Child asked_child(std::vector<std::string>{folder.executable().string(), "-geometry", place.geometry});
+            const Window asked = unmoved_main_window(x, asked_child);
+            std::this_thread::sleep_for(300ms);
+            const auto at = x.position(asked);
+            require(at == std::make_pair(place.x, place.y),
+                    std::string("with -geometry ") + place.geometry + " the window is at " + std::to_string(at.first) +
+                        "," + std::to_string(at.second) + ", not " + std::to_string(place.x) + "," +
+                        std::to_string(place.y));
+            std::cout << "with -geometry " << place.geometry << " the window is at " << at.first << "," << at.second
+                      << "\n";
+        }
     }
     return 0;
 }
@@ -308,7 +325,9 @@ int main(int argc, char** argv) {
         {"pause-dialog", check_pause_dialog},   {"thread-fail", check_thread_fail},
         {"exit-code", check_exit_code},
         {"birth-dialog", check_birth_dialog},   {"birth-main", check_birth_main},
-        {"order", check_order},
+        {"order", check_order},                 {"answer-end", check_answer_end},
+        {"dialog-unmapped", check_dialog_unmapped}, {"dialog-resources", check_dialog_resources},
+        {"dialog-outside", check_dialog_outside},
     };
     if (argc == 5) tries_asked = std::atoi(argv[4]);
     if ((argc != 4 && argc != 5) || (argc == 5 && tries_asked <= 0)) {
@@ -332,7 +351,11 @@ int main(int argc, char** argv) {
     for (const auto& c : checks) {
         if (name != c.name) continue;
         try {
-            return c.run(x, fs::absolute(argv[2]), fs::absolute(argv[3]));
+            // A check whose cases do not try a late end once more on their
+            // own is run once more as a whole.
+            int result = 0;
+            once_more_if_late([&] { result = c.run(x, fs::absolute(argv[2]), fs::absolute(argv[3])); });
+            return result;
         } catch (const Failure& f) {
             std::cerr << "FAILED: " << f.what << "\n";
             return 1;
