@@ -27,7 +27,12 @@
 //             the dialogs answered, keys lost (typed again after 1 s), and
 //             p50 / p95 of one map to the next, also of only the dialogs
 //             that took their first Y (no target)
-//   window_program_bench start-up|idle|key-latency|cascade SIGNSIM HEADLESS_PAGE_TOOL [runs|seconds|pairs]
+//   ends      from an end sent (XTest Ctrl+Break, a window manager's close or
+//             another client's destruction of the main window) to the end of
+//             the process, on the main menu and with an error dialog open,
+//             10 runs each by default: p50 / p95 / max (target: every end
+//             within 100 ms, as the window checks hold it)
+//   window_program_bench start-up|idle|key-latency|cascade|ends SIGNSIM HEADLESS_PAGE_TOOL [runs|seconds|pairs]
 #include <poll.h>
 
 #include <cstdio>
@@ -38,7 +43,7 @@
 #include "platform/text_grid.h"
 #include "platform/window/display.h"
 
-#include "check_support.h"
+#include "input_support.h"
 
 namespace window_check {
 namespace {
@@ -454,6 +459,58 @@ int bench_cascade(X& x, const fs::path& signsim, const fs::path& tool) {
     return 0;
 }
 
+// --- ends -------------------------------------------------------------------------
+
+constexpr double END_TARGET_MS = 100.0;
+
+int bench_ends(X& x, const fs::path& signsim, int runs) {
+    Births births(x);
+    RunFolder menu_folder(signsim);
+    RunFolder dialog_folder(signsim);
+    dialog_folder.remove_file("config.lpx");
+    const struct {
+        const char* what;
+        std::function<void(Burst&, Window main)> send;
+    } ends[] = {
+        {"Ctrl+Break", [](Burst& b, Window) { b.ctrl_break(); }},
+        {"the main window closed", [](Burst& b, Window main) { b.close(main); }},
+        {"the main window destroyed", [](Burst& b, Window main) { b.destroy(main); }},
+    };
+    bool met = true;
+    for (const bool dialog : {false, true}) {
+        for (const auto& end : ends) {
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                focus_follows_pointer(x);
+                x.skip_existing_windows();
+                Child child((dialog ? dialog_folder : menu_folder).executable());
+                const auto main = births.next(child, MAIN_TITLE, 10s);
+                require(main.has_value(), "no main window within 10 s");
+                if (dialog) {
+                    const auto shown = births.next(child, DIALOG_TITLE, 30s);
+                    require(shown.has_value(), "no error dialog for a missing configuration");
+                    wait_dialog_painted(x, child, *shown);
+                } else {
+                    // The main menu is up once the logic has calibrated.
+                    std::this_thread::sleep_for(1500ms);
+                }
+                Burst burst(x);
+                burst.point_at(births.centre(*main));
+                end.send(burst, *main);
+                burst.send();
+                const auto sent = Clock::now();
+                require(child.wait_end(5s).has_value(), std::string(end.what) + " did not end the process in 5 s");
+                times.push_back(milliseconds(Clock::now() - sent));
+            }
+            const Spread t = spread_of(times);
+            std::printf("%s %s: p50 %.1f ms, p95 %.1f ms, max %.1f ms (target %.0f ms)\n", end.what,
+                        dialog ? "with a dialog open" : "on the main menu", t.p50, t.p95, t.max, END_TARGET_MS);
+            met = met && t.p95 <= END_TARGET_MS;
+        }
+    }
+    return met ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace window_check
 
@@ -461,7 +518,7 @@ int main(int argc, char** argv) {
     using namespace window_check;
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: window_program_bench start-up|idle|key-latency|cascade SIGNSIM HEADLESS_PAGE_TOOL"
+                     "usage: window_program_bench start-up|idle|key-latency|cascade|ends SIGNSIM HEADLESS_PAGE_TOOL"
                      " [runs|seconds|pairs]\n");
         return 2;
     }
@@ -485,6 +542,8 @@ int main(int argc, char** argv) {
             code = bench_key_latency(x, signsim, tool, count ? count : 200);
         } else if (what == "cascade") {
             code = bench_cascade(x, signsim, tool);
+        } else if (what == "ends") {
+            code = bench_ends(x, signsim, count ? count : 10);
         } else {
             std::fprintf(stderr, "unknown measurement %s\n", what.c_str());
             return 2;
