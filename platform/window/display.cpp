@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -79,6 +80,11 @@ struct WindowState {
 
 // freeglut callbacks carry no context: the one window of the process.
 WindowState* the_window = nullptr;
+
+// The connection that freeglut opens, seen as it opens it (see XOpenDisplay
+// below): the window's thread alone sets and reads these.
+bool freeglut_opening = false;
+::Display* freeglut_display = nullptr;
 
 // --- main window ------------------------------------------------------------
 
@@ -532,6 +538,12 @@ void take_class_of_main(WindowState& d) {
     if (hint.res_class != nullptr) XFree(hint.res_class);
 }
 
+// The first error number of the GLX extension, for telling its errors.
+void note_glx_errors(WindowState& d) {
+    if (int event_base = 0, error_base = 0; glXQueryExtension(d.x, &error_base, &event_base))
+        d.glx_errors = error_base;
+}
+
 }  // namespace
 
 void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Platform&)> logic) {
@@ -556,9 +568,20 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     XInitThreads();
     glutInitErrorFunc(freeglut_failed);
     const std::optional<GeometryAsked> geometry = geometry_on_command_line(argc, argv);
+    freeglut_opening = true;
     glutInit(&argc, argv);
+    freeglut_opening = false;
     XSetIOErrorHandler(connection_lost);
     XSetErrorHandler(request_failed);
+    // From here on every input comes to the window in the order the server
+    // sent it: freeglut's connection is known as freeglut opens it, so its
+    // inputs are taken before the main window is made, and nothing done to
+    // that window as it is made can hold the window up.
+    if (freeglut_display != nullptr) {
+        d.x = freeglut_display;
+        take_inputs(d.x);
+        note_glx_errors(d);
+    }
     // The window takes the close requests itself; should freeglut ever act
     // on one, it must not end the process behind the logic's back.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -578,27 +601,35 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
     d.main_window = glutCreateWindow("Untitled");
     d.main_x_window = glXGetCurrentDrawable();
-    d.x = glXGetCurrentDisplay();
-    // From here on every input comes to the window in the order the server
-    // sent it, those that came while freeglut waited for the window first.
     d.inputs.emplace(host, d.main_x_window);
-    take_inputs(d.x, d.main_x_window);
-    take_class_of_main(d);
-    if (int event_base = 0, error_base = 0; glXQueryExtension(d.x, &error_base, &event_base))
-        d.glx_errors = error_base;
-    // Without a window manager the window would stay where freeglut leaves
-    // it by default, one pixel above and left of the screen; a window manager
-    // places it as it likes, and a place asked for is kept.
-    if (!place_given && !window_manager_running(d.x)) glutPositionWindow(0, 0);
-    if (const GLenum status = glewInit(); status != GLEW_OK)
-        // Only OpenGL 1.1 is used, which needs no extension: go on without.
-        std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
-    on_exit(exit_at_once, nullptr);
-    d.texture = make_texture();
-    glutDisplayFunc(main_display);
-    glutReshapeFunc(main_reshape);
-
-    run_loop();
+    if (d.x == nullptr) {
+        // Should the connection not have been seen as it opened, its inputs
+        // are taken from now on, those that came while freeglut waited for
+        // the window first.
+        d.x = glXGetCurrentDisplay();
+        take_inputs(d.x, d.main_x_window);
+        note_glx_errors(d);
+    } else {
+        main_window_made(d.x, d.main_x_window);
+    }
+    // What came as the main window was made (its destruction among it) is
+    // decided before anything is drawn in it.
+    decide_inputs();
+    if (!d.closing) {
+        take_class_of_main(d);
+        // Without a window manager the window would stay where freeglut
+        // leaves it by default, one pixel above and left of the screen; a
+        // window manager places it as it likes, and a place asked for is kept.
+        if (!place_given && !window_manager_running(d.x)) glutPositionWindow(0, 0);
+        if (const GLenum status = glewInit(); status != GLEW_OK)
+            // Only OpenGL 1.1 is used, which needs no extension: go on without.
+            std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
+        on_exit(exit_at_once, nullptr);
+        d.texture = make_texture();
+        glutDisplayFunc(main_display);
+        glutReshapeFunc(main_reshape);
+        run_loop();
+    }
     // The window is going. The logic ends the process at its next step, with
     // its files closed; should it be stuck inside a long step, end it here.
     if (!d.logic_missing) std::this_thread::sleep_for(END_GRACE);
@@ -606,3 +637,19 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
 }
 
 }  // namespace signsim::window
+
+// freeglut opens its connection to the X server inside glutInit and names it
+// nowhere until a window is made, and making a window waits for it to be
+// mapped. This program's own XOpenDisplay, which the dynamic linker gives
+// freeglut in place of Xlib's, opens the connection with Xlib's and notes
+// the one that freeglut opens, so that the window takes its inputs from
+// before the main window is made. Should the linker not hand it to freeglut,
+// the inputs are taken from just after.
+extern "C" ::Display* XOpenDisplay(const char* name) {
+    using Open = ::Display* (*)(const char*);
+    static const auto xlib_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    if (xlib_open == nullptr) return nullptr;
+    ::Display* x = xlib_open(name);
+    if (signsim::window::freeglut_opening) signsim::window::freeglut_display = x;
+    return x;
+}

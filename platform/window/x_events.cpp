@@ -148,6 +148,8 @@ struct Taken {
     InputQueue queue;
     std::array<Converter, LASTEvent> converters{};
     CookieConverter input_extension_converter = nullptr;
+    // freeglut is making the main window, and waits for it to be mapped.
+    bool main_window_awaited = false;
 };
 
 Taken* taken = nullptr;
@@ -157,7 +159,22 @@ Taken* taken = nullptr;
 Bool convert(::Display* x, XEvent* event, xEvent* wire) {
     const int type = wire->u.u.type & 0x7F;
     if (!taken->converters[static_cast<std::size_t>(type)](x, event, wire)) return False;
-    return taken->queue.admit(*event) == InputQueue::Fate::FREEGLUTS ? True : False;
+    const InputQueue::Fate fate = taken->queue.admit(*event);
+    if (fate == InputQueue::Fate::FREEGLUTS) return True;
+    // The only window that can be destroyed while freeglut makes the main
+    // window is that one: freeglut's wait for its mapping ends as if it had
+    // been mapped, and the destruction, queued, ends the program.
+    if (fate == InputQueue::Fate::QUEUED && event->type == DestroyNotify && taken->main_window_awaited) {
+        const XDestroyWindowEvent gone = event->xdestroywindow;
+        *event = XEvent{};
+        event->xmap.type = MapNotify;
+        event->xmap.serial = gone.serial;
+        event->xmap.display = gone.display;
+        event->xmap.event = gone.window;
+        event->xmap.window = gone.window;
+        return True;
+    }
+    return False;
 }
 
 // freeglut selects the input extension's button events on its windows, and
@@ -222,28 +239,35 @@ void take_inputs(::Display* x, Window main_window) {
     const Atom wm_protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom wm_delete_window = XInternAtom(x, "WM_DELETE_WINDOW", False);
     taken->queue.set_close_atoms(wm_protocols, wm_delete_window);
-    taken->queue.set_main_window(main_window);
     keyboard_map_changed(x);
-    int input_extension = -1, event_base = 0, error_base = 0;
-    if (!XQueryExtension(x, "XInputExtension", &input_extension, &event_base, &error_base)) input_extension = -1;
-
     for (const int type : HOOKED_TYPES)
         taken->converters[static_cast<std::size_t>(type)] = XESetWireToEvent(x, type, convert);
-    if (input_extension >= 0) {
-        // The extension's own converter is there once freeglut has selected
-        // its events; without one, its events reach no one.
-        CookieConverter previous = XESetWireToEventCookie(x, input_extension, convert_input_extension);
-        if (previous != nullptr)
-            taken->input_extension_converter = previous;
-        else
-            XESetWireToEventCookie(x, input_extension, nullptr);
-    }
+    if (main_window == None)
+        taken->main_window_awaited = true;
+    else
+        main_window_made(x, main_window);
 
     // What Xlib read before the hooks comes first, in its order; it cannot
     // read more inputs into its queue from now on.
     XEvent e;
     while (XCheckIfEvent(x, &e, read_earlier, nullptr)) {
     }
+}
+
+void main_window_made(::Display* x, Window main_window) {
+    if (taken == nullptr) return;
+    taken->main_window_awaited = false;
+    taken->queue.set_main_window(main_window);
+    if (taken->input_extension_converter != nullptr) return;
+    int input_extension = -1, event_base = 0, error_base = 0;
+    if (!XQueryExtension(x, "XInputExtension", &input_extension, &event_base, &error_base)) return;
+    // The extension's own converter is there once freeglut has selected its
+    // events; without one, its events reach no one.
+    CookieConverter previous = XESetWireToEventCookie(x, input_extension, convert_input_extension);
+    if (previous != nullptr)
+        taken->input_extension_converter = previous;
+    else
+        XESetWireToEventCookie(x, input_extension, nullptr);
 }
 
 void own_window(Window w) {

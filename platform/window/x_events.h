@@ -86,12 +86,19 @@ private:
     std::vector<Window> exposed_;
 };
 
-// Takes the connection's inputs from now on, with `main_window` as the main
-// window. Those that Xlib has read before (freeglut reads ahead while it
-// waits for a new window to be mapped) are taken out of its queue first, in
-// their order. Once, on the thread that reads the connection, which must be
-// the only one.
-void take_inputs(::Display* x, Window main_window);
+// Takes the connection's inputs from now on. Those that Xlib has read
+// before are taken out of its queue first, in their order. Once, on the
+// thread that reads the connection, which must be the only one; best before
+// freeglut makes the main window, which is then the window being made (see
+// main_window_made), else just after, with that window.
+void take_inputs(::Display* x, Window main_window = None);
+
+// freeglut has made the main window: from now on its close or destruction
+// ends the program. Until then, freeglut waits for the window being made to
+// be mapped; should another client destroy it first, the wait ends as if it
+// had been, and its destruction waits to be decided. The input extension's
+// button releases are taken from now on too (freeglut has set them up).
+void main_window_made(::Display* x, Window main_window);
 
 // The keyboard map has changed (after XRefreshKeyboardMapping): the keys
 // that end the program are looked up again.

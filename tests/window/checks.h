@@ -35,7 +35,7 @@ int check_answer_end(X& x, const fs::path& signsim, const fs::path& tool);
 
 // The dialogs' windows acted on by other clients, and what they leave on the
 // server (dialog_checks.cpp).
-int check_dialog_unmapped(X& x, const fs::path& signsim, const fs::path& tool);
+int check_unmapped(X& x, const fs::path& signsim, const fs::path& tool);
 int check_dialog_resources(X& x, const fs::path& signsim, const fs::path& tool);
 int check_dialog_outside(X& x, const fs::path& signsim, const fs::path& tool);
 

@@ -1,7 +1,8 @@
 // Checks of the dialogs' windows when other clients act on them, and of what
 // they leave on the server:
-//   dialog-unmapped  a dialog's window destroyed by another client the moment
-//              it is created (before it is mapped) counts as No: Ctrl+Break,
+//   unmapped   the main window destroyed by another client the moment it is
+//              created (before it is mapped) ends the process with code 0
+//              within 100 ms; a dialog's window destroyed so counts as No: Ctrl+Break,
 //              the main window's close or its destruction sent just after
 //              find the process ended with code 1 within 100 ms; a dialog
 //              that a window manager never maps holds nothing up: "y" typed
@@ -69,13 +70,35 @@ std::string ended_within_limit(Child& child, Clock::time_point sent, int want_co
 
 }  // namespace
 
-int check_dialog_unmapped(X& x, const fs::path& signsim, const fs::path&) {
+int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
     const int n = tries(5);
     Births births(x);
     RunFolder folder(signsim);
     folder.remove_file("fontok/keret.lpx");
     std::optional<Child> child;
     std::vector<Tally> tallies;
+
+    // The main window destroyed at its creation.
+    {
+        Tally& t = tallies.emplace_back("the main window destroyed as it is created");
+        std::vector<long> end_times;
+        int again = 0;
+        for (int i = 0; i < n; ++i)
+            t.add(with_second_try(
+                [&]() -> std::string {
+                    child.reset();
+                    x.skip_existing_windows();
+                    child.emplace(folder.executable());
+                    const auto main = births.created(*child, None, 10s);
+                    if (!main) return "no window within 10 s";
+                    x.destroy(*main);
+                    return ended_within_limit(*child, Clock::now(), 0, end_times);
+                },
+                again));
+        t.note(list_ms(end_times));
+        if (again > 0) t.note(tried_again(again));
+        t.tell();
+    }
 
     // The first dialog's window destroyed at its creation, then an end.
     for (const End& end : ENDS) {

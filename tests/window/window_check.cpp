@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
         {"exit-code", check_exit_code},
         {"birth-dialog", check_birth_dialog},   {"birth-main", check_birth_main},
         {"order", check_order},                 {"answer-end", check_answer_end},
-        {"dialog-unmapped", check_dialog_unmapped}, {"dialog-resources", check_dialog_resources},
+        {"unmapped", check_unmapped}, {"dialog-resources", check_dialog_resources},
         {"dialog-outside", check_dialog_outside},
     };
     if (argc == 5) tries_asked = std::atoi(argv[4]);
