@@ -68,6 +68,15 @@ std::string ended_within_limit(Child& child, Clock::time_point sent, int want_co
     return "";
 }
 
+// Sends an end with the pointer on the main window, and waits for it.
+std::string send_end(X& x, const End& end, const Start& s, Child& child, int want_code, std::vector<long>& end_times) {
+    Burst burst(x);
+    burst.point_at(s.main_centre);
+    end.send(burst, s.main);
+    burst.send();
+    return ended_within_limit(child, Clock::now(), want_code, end_times);
+}
+
 }  // namespace
 
 int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
@@ -79,50 +88,27 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
     std::vector<Tally> tallies;
 
     // The main window destroyed at its creation.
-    {
-        Tally& t = tallies.emplace_back("the main window destroyed as it is created");
-        std::vector<long> end_times;
-        int again = 0;
-        for (int i = 0; i < n; ++i)
-            t.add(with_second_try(
-                [&]() -> std::string {
-                    child.reset();
-                    x.skip_existing_windows();
-                    child.emplace(folder.executable());
-                    const auto main = births.created(*child, None, 10s);
-                    if (!main) return "no window within 10 s";
-                    x.destroy(*main);
-                    return ended_within_limit(*child, Clock::now(), 0, end_times);
-                },
-                again));
-        t.note(list_ms(end_times));
-        if (again > 0) t.note(tried_again(again));
-        t.tell();
-    }
+    tallies.push_back(timed_case("the main window destroyed as it is created", n, [&](std::vector<long>& end_times) {
+        child.reset();
+        x.skip_existing_windows();
+        child.emplace(folder.executable());
+        const auto main = births.created(*child, None, 10s);
+        if (!main) return std::string("no window within 10 s");
+        x.destroy(*main);
+        return ended_within_limit(*child, Clock::now(), 0, end_times);
+    }));
 
     // The first dialog's window destroyed at its creation, then an end.
-    for (const End& end : ENDS) {
-        Tally& t = tallies.emplace_back(std::string("the dialog destroyed as it is created, then ") + end.what);
-        std::vector<long> end_times;
-        int again = 0;
-        for (int i = 0; i < n; ++i)
-            t.add(with_second_try(
-                [&]() -> std::string {
-                    const Start s = start_process(x, births, child, folder);
-                    const auto dialog = births.created(*child, s.main, 30s);
-                    if (!dialog) return child->ended() ? "ended before a dialog" : "no dialog within 30 s";
-                    x.destroy(*dialog);
-                    Burst burst(x);
-                    burst.point_at(s.main_centre);
-                    end.send(burst, s.main);
-                    burst.send();
-                    return ended_within_limit(*child, Clock::now(), ENDED_BY_ERROR, end_times);
-                },
-                again));
-        t.note(list_ms(end_times));
-        if (again > 0) t.note(tried_again(again));
-        t.tell();
-    }
+    for (const End& end : ENDS)
+        tallies.push_back(timed_case(std::string("the dialog destroyed as it is created, then ") + end.what, n,
+                                     [&](std::vector<long>& end_times) -> std::string {
+                                         const Start s = start_process(x, births, child, folder);
+                                         const auto dialog = births.created(*child, s.main, 30s);
+                                         if (!dialog)
+                                             return child->ended() ? "ended before a dialog" : "no dialog within 30 s";
+                                         x.destroy(*dialog);
+                                         return send_end(x, end, s, *child, ENDED_BY_ERROR, end_times);
+                                     }));
 
     // A window manager that never maps a dialog.
     if (!births.withhold_all_but(MAIN_TITLE)) {
@@ -142,26 +128,13 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
         }
         t.tell();
     }
-    for (const End& end : ENDS) {
-        Tally& t = tallies.emplace_back(std::string("a dialog never mapped, then ") + end.what);
-        std::vector<long> end_times;
-        int again = 0;
-        for (int i = 0; i < n; ++i)
-            t.add(with_second_try(
-                [&]() -> std::string {
-                    const Start s = start_process(x, births, child, folder);
-                    if (!births.withheld(*child, DIALOG_TITLE, 30s)) return "no dialog within 30 s";
-                    Burst burst(x);
-                    burst.point_at(s.main_centre);
-                    end.send(burst, s.main);
-                    burst.send();
-                    return ended_within_limit(*child, Clock::now(), 0, end_times);
-                },
-                again));
-        t.note(list_ms(end_times));
-        if (again > 0) t.note(tried_again(again));
-        t.tell();
-    }
+    for (const End& end : ENDS)
+        tallies.push_back(timed_case(std::string("a dialog never mapped, then ") + end.what, n,
+                                     [&](std::vector<long>& end_times) -> std::string {
+                                         const Start s = start_process(x, births, child, folder);
+                                         if (!births.withheld(*child, DIALOG_TITLE, 30s)) return "no dialog within 30 s";
+                                         return send_end(x, end, s, *child, 0, end_times);
+                                     }));
     births.stop_withholding();
     return verdict(tallies);
 }

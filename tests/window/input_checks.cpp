@@ -95,21 +95,14 @@ int check_birth_dialog(X& x, const fs::path& signsim, const fs::path&) {
 
     // Ctrl+Break at the birth of a fresh process's first dialog.
     for (auto delay : DELAYS) {
-        Tally& t = tallies.emplace_back("Ctrl+Break " + after_birth(delay, "a dialog"));
-        std::vector<long> end_times;
         cascade.first_dialog_times.clear();
-        int again = 0;
-        for (int i = 0; i < n; ++i)
-            t.add(with_second_try(
-                [&] {
-                    cascade.start();
-                    return ctrl_break_at(x, cascade.child(), cascade.centre(), delay, end_times);
-                },
-                again));
-        t.note(list_ms(end_times) + "; the dialog mapped " + span_ms(cascade.first_dialog_times) +
-               " after the start");
-        if (again > 0) t.note(tried_again(again));
-        t.tell();
+        tallies.push_back(timed_case(
+            "Ctrl+Break " + after_birth(delay, "a dialog"), n,
+            [&](std::vector<long>& end_times) {
+                cascade.start();
+                return ctrl_break_at(x, cascade.child(), cascade.centre(), delay, end_times);
+            },
+            [&] { return "; the dialog mapped " + span_ms(cascade.first_dialog_times) + " after the start"; }));
     }
     return verdict(tallies);
 }
@@ -187,20 +180,14 @@ int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool) {
     }
 
     for (auto delay : DELAYS) {
-        Tally& t = tallies.emplace_back("Ctrl+Break " + after_birth(delay, "the main window"));
-        std::vector<long> end_times;
         birth_times.clear();
-        int again = 0;
-        for (int i = 0; i < n; ++i)
-            t.add(with_second_try(
-                [&] {
-                    const Window born = start();
-                    return ctrl_break_at(x, *child, births.centre(born), delay, end_times);
-                },
-                again));
-        t.note(list_ms(end_times) + "; the window mapped " + span_ms(birth_times) + " after the start");
-        if (again > 0) t.note(tried_again(again));
-        t.tell();
+        tallies.push_back(timed_case(
+            "Ctrl+Break " + after_birth(delay, "the main window"), n,
+            [&](std::vector<long>& end_times) {
+                const Window born = start();
+                return ctrl_break_at(x, *child, births.centre(born), delay, end_times);
+            },
+            [&] { return "; the window mapped " + span_ms(birth_times) + " after the start"; }));
     }
     return verdict(tallies);
 }
@@ -211,26 +198,22 @@ int check_order(X& x, const fs::path& signsim, const fs::path&) {
     Cascade cascade(x, births, signsim);
     std::vector<Tally> tallies;
 
-    const auto ending = [&](const std::string& what, int want_code, std::optional<std::chrono::milliseconds> limit,
-                            const Send& send) { tallies.push_back(ending_case(x, cascade, n, what, want_code, limit, send)); };
-    ending("\"y\" then the main window destroyed", 0, END_LIMIT,
+    const auto ending = [&](const std::string& what, int want_code, bool timed, const Send& send) {
+        tallies.push_back(ending_case(x, cascade, n, what, want_code, timed, send));
+    };
+    ending("\"y\" then the main window destroyed", 0, true,
            [&](Burst& b, Window, auto) { b.type({XK_y}).destroy(cascade.main()); });
-    ending("the dialog closed then \"y\"", ENDED_BY_ERROR, std::nullopt,
+    ending("the dialog closed then \"y\"", ENDED_BY_ERROR, false,
            [](Burst& b, Window dialog, auto) { b.close(dialog).type({XK_y}); });
-    ending("a click on No then \"y\"", ENDED_BY_ERROR, std::nullopt,
+    ending("a click on No then \"y\"", ENDED_BY_ERROR, false,
            [](Burst& b, Window, std::pair<int, int> no) { b.point_at(no).click().type({XK_y}); });
 
     // Cases that answer Yes: one process over the dialogs of the cascade.
     const auto answering = [&](const std::string& what, const Send& send) {
         Tally& t = tallies.emplace_back(what);
         for (int i = 0; i < n; ++i) {
-            const Window dialog = cascade.next_try();
-            wait_dialog_painted(x, cascade.child(), dialog);
-            const auto no = no_button(x, dialog);
-            Burst burst(x);
-            burst.point_at(cascade.centre());
-            send(burst, dialog, no);
-            burst.send();
+            cascade.next_try();
+            send_to_dialog(x, cascade, send);
             if (!cascade.next_dialog()) {
                 const auto code = cascade.child().wait_end(2s);
                 t.add(code ? (*code == ENDED_BY_ERROR ? "answered No" : "ended with code " + std::to_string(*code))
@@ -276,7 +259,7 @@ int check_answer_end(X& x, const fs::path& signsim, const fs::path&) {
     Cascade cascade(x, births, signsim);
     std::vector<Tally> tallies;
     const auto ending = [&](const std::string& what, int want_code, const Send& send) {
-        tallies.push_back(ending_case(x, cascade, n, what, want_code, END_LIMIT, send));
+        tallies.push_back(ending_case(x, cascade, n, what, want_code, true, send));
     };
     ending("\"n\" then Ctrl+Break", ENDED_BY_ERROR, [](Burst& b, Window, auto) { b.type({XK_n}).ctrl_break(); });
     ending("a click on No then Ctrl+Break", ENDED_BY_ERROR,

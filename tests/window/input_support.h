@@ -218,20 +218,15 @@ public:
         }
         return *this;
     }
-    Burst& ctrl_break() {
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Control_L), True, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Pause), True, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Pause), False, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Control_L), False, CurrentTime);
+    // A key pressed and released while a modifier is held.
+    Burst& chord(KeySym modifier, KeySym key) {
+        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, modifier), True, CurrentTime);
+        type({key});
+        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, modifier), False, CurrentTime);
         return *this;
     }
-    Burst& alt_f4() {
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Alt_L), True, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_F4), True, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_F4), False, CurrentTime);
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Alt_L), False, CurrentTime);
-        return *this;
-    }
+    Burst& ctrl_break() { return chord(XK_Control_L, XK_Pause); }
+    Burst& alt_f4() { return chord(XK_Alt_L, XK_F4); }
     Burst& click() {
         XTestFakeButtonEvent(d_, 1, True, CurrentTime);
         XTestFakeButtonEvent(d_, 1, False, CurrentTime);
@@ -446,25 +441,45 @@ inline std::pair<int, int> no_button(X& x, Window dialog) {
 // screen (found before, so that nothing asks the server in between).
 using Send = std::function<void(Burst&, Window dialog, std::pair<int, int> no)>;
 
-// A case that ends the process, tried `n` times, each on a fresh process at
-// its first dialog once it is painted (and so takes every input), with the
-// pointer on the dialog: the process must end with `want_code`, and within
-// `limit` (END_LIMIT or none). A try over the limit is made once more (see
-// with_second_try). Every time is noted.
-inline Tally ending_case(X& x, Cascade& cascade, int n, const std::string& what, int want_code,
-                         std::optional<std::chrono::milliseconds> limit, const Send& send) {
+// A case whose every try must end the process within END_LIMIT, tried `n`
+// times, each late try once more (see with_second_try): `attempt` makes one
+// try, notes when it ended in the list it is given, and tells what went
+// wrong. The times of the ends are noted, and `note` after them.
+inline Tally timed_case(const std::string& what, int n,
+                        const std::function<std::string(std::vector<long>& end_times)>& attempt,
+                        const std::function<std::string()>& note = {}) {
     Tally t(what);
     std::vector<long> end_times;
-    // One try: what went wrong, "" when nothing.
-    const auto attempt = [&]() -> std::string {
+    int again = 0;
+    for (int i = 0; i < n; ++i) t.add(with_second_try([&] { return attempt(end_times); }, again));
+    t.note(list_ms(end_times) + (note ? note() : ""));
+    if (again > 0) t.note(tried_again(again));
+    t.tell();
+    return t;
+}
+
+// Sends a case's inputs in one flush to the open dialog of the cascade once
+// it is painted (and so takes every input), with the pointer on it; the
+// dialog.
+inline Window send_to_dialog(X& x, Cascade& cascade, const Send& send) {
+    const Window dialog = cascade.dialog();
+    wait_dialog_painted(x, cascade.child(), dialog);
+    const auto no = no_button(x, dialog);
+    Burst burst(x);
+    burst.point_at(cascade.centre());
+    send(burst, dialog, no);
+    burst.send();
+    return dialog;
+}
+
+// A case that ends the process, tried `n` times, each on a fresh process at
+// its first dialog: the process must end with `want_code`, within END_LIMIT
+// when `timed` (a late try is made once more).
+inline Tally ending_case(X& x, Cascade& cascade, int n, const std::string& what, int want_code, bool timed,
+                         const Send& send) {
+    const auto attempt = [&](std::vector<long>& end_times) -> std::string {
         cascade.start();
-        const Window dialog = cascade.dialog();
-        wait_dialog_painted(x, cascade.child(), dialog);
-        const auto no = no_button(x, dialog);
-        Burst burst(x);
-        burst.point_at(cascade.centre());
-        send(burst, dialog, no);
-        burst.send();
+        const Window dialog = send_to_dialog(x, cascade, send);
         const auto sent = Clock::now();
         // A Yes taken in place of a No shows as the next dialog.
         if (want_code == ENDED_BY_ERROR && cascade.next_dialog(2s)) return "answered Yes";
@@ -472,17 +487,10 @@ inline Tally ending_case(X& x, Cascade& cascade, int n, const std::string& what,
         if (!code) return x.exists(dialog) ? "left the dialog open" : "answered Yes";
         end_times.push_back(ms_since(sent));
         if (*code != want_code) return "ended with code " + std::to_string(*code);
-        if (limit && end_times.back() > limit->count()) return OVER_THE_LIMIT;
+        if (timed && end_times.back() > END_LIMIT.count()) return OVER_THE_LIMIT;
         return "";
     };
-    int again = 0;
-    for (int i = 0; i < n; ++i) t.add(with_second_try(attempt, again));
-    if (limit) {
-        t.note(list_ms(end_times));
-        if (again > 0) t.note(tried_again(again));
-    }
-    t.tell();
-    return t;
+    return timed_case(what, n, attempt);
 }
 
 }  // namespace window_check
