@@ -137,7 +137,7 @@ TEST(DataSetGenerator, AFailedRunLeavesTheOutputFolderAsItWas) {
 }
 
 // A run that succeeds leaves the data set alone in the output folder: a file
-// that is not part of it goes, a changed one is written again.
+// it does not hold goes, a changed one is written again.
 TEST(DataSetGenerator, ASuccessfulRunReplacesTheWholeOutputFolder) {
     testing::TempFolder work;
     work.write("data/config.lpx", "changed\n");
