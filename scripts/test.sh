@@ -43,11 +43,12 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 1200 -LE 'window|data')
 # The window ended by Ctrl+Break, by its destruction or its connection's from
-# outside: a sanitizer report ends with code 86, which the checks refuse.
+# outside, also with windows destroyed before they are mapped: a sanitizer
+# report ends with code 86, which the checks refuse.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure --timeout 600 -R '^window[.](break|x-destroy|x-kill)$')
+  ctest --output-on-failure --timeout 600 -R '^window[.](break|x-destroy|x-kill|unmapped)$')
 
-echo "== unit tests, and the window's checks of Pause, Ctrl+Break, outside close and dialogs, with ThreadSanitizer"
+echo "== unit tests, and the window's checks of Pause, Ctrl+Break, outside close or destruction and dialogs, with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \
   -DSIGNSIM_BENCHMARKS=OFF -DSIGNSIM_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target unit_tests window_unit_tests signsim window_check window_headless_page
@@ -58,4 +59,4 @@ LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/unit_
 LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/window/window_unit_tests --gtest_brief=1
 (cd build-tsan && LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 \
   ctest --output-on-failure --timeout 600 \
-  -R '^window[.](pause|pause-order|pause-dialog|break|x-destroy|x-kill|gone-together|dialog)$')
+  -R '^window[.](pause|pause-order|pause-dialog|break|x-destroy|x-kill|gone-together|dialog|unmapped)$')
