@@ -28,19 +28,6 @@ namespace window_check {
 
 namespace {
 
-// The ends that the checks send in one flush, with the pointer on the main
-// window.
-struct End {
-    const char* what;
-    std::function<void(Burst&, Window main)> send;
-};
-
-const End ENDS[] = {
-    {"Ctrl+Break", [](Burst& b, Window) { b.ctrl_break(); }},
-    {"the main window closed", [](Burst& b, Window main) { b.close(main); }},
-    {"the main window destroyed", [](Burst& b, Window main) { b.destroy(main); }},
-};
-
 // A fresh process with the font of frames missing, up to its main window's
 // birth.
 struct Start {
@@ -49,23 +36,8 @@ struct Start {
 };
 
 Start start_process(X& x, Births& births, std::optional<Child>& child, const RunFolder& folder) {
-    child.reset();
-    focus_follows_pointer(x);
-    x.skip_existing_windows();
-    child.emplace(folder.executable());
-    const auto main = births.next(*child, MAIN_TITLE, 10s);
-    require(main.has_value(), "no main window within 10 s");
-    return {*main, births.centre(*main)};
-}
-
-// Waits for the end after `sent`: what went wrong, "" when nothing.
-std::string ended_within_limit(Child& child, Clock::time_point sent, int want_code, std::vector<long>& end_times) {
-    const auto code = child.wait_end(2s);
-    if (!code) return "did not end within 2 s";
-    end_times.push_back(ms_since(sent));
-    if (*code != want_code) return "ended with code " + std::to_string(*code);
-    if (end_times.back() > END_LIMIT.count()) return OVER_THE_LIMIT;
-    return "";
+    const Window main = start_up_to_main(x, births, child, folder.executable());
+    return {main, births.centre(main)};
 }
 
 // Sends an end with the pointer on the main window, and waits for it.

@@ -120,15 +120,10 @@ int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool) {
     std::optional<Child> child;
     std::vector<long> birth_times;
     const auto start = [&]() -> Window {
-        child.reset();
-        focus_follows_pointer(x);
-        x.skip_existing_windows();
         const auto started = Clock::now();
-        child.emplace(folder.executable());
-        const auto main = births.next(*child, MAIN_TITLE, 10s);
-        require(main.has_value(), "no main window within 10 s");
+        const Window main = start_up_to_main(x, births, child, folder.executable());
         birth_times.push_back(ms_since(started));
-        return *main;
+        return main;
     };
     const auto screen = [&](Window w) { return x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
 

@@ -299,6 +299,45 @@ inline void focus_follows_pointer(X& x) {
     XSync(x.get(), False);
 }
 
+// A fresh process of `executable` (the one before it ended), the focus
+// following the pointer, up to its main window's birth: that window.
+inline Window start_up_to_main(X& x, Births& births, std::optional<Child>& child, const fs::path& executable,
+                               const ChildSetting& setting = {}) {
+    child.reset();
+    focus_follows_pointer(x);
+    x.skip_existing_windows();
+    child.emplace(executable, setting);
+    const auto main = births.next(*child, MAIN_TITLE, 10s);
+    require(main.has_value(), "no main window within 10 s");
+    return *main;
+}
+
+// The ends sent in one flush from outside, with the pointer on the main
+// window.
+struct End {
+    const char* what;
+    std::function<void(Burst&, Window main)> send;
+};
+
+inline const End ENDS[] = {
+    {"Ctrl+Break", [](Burst& b, Window) { b.ctrl_break(); }},
+    {"the main window closed", [](Burst& b, Window main) { b.close(main); }},
+    {"the main window destroyed", [](Burst& b, Window main) { b.destroy(main); }},
+};
+
+// Waits for the end of a process after something `sent` that must end it
+// with `want_code` within END_LIMIT, noting when it ended: what went wrong,
+// "" when nothing.
+inline std::string ended_within_limit(Child& child, Clock::time_point sent, int want_code,
+                                      std::vector<long>& end_times) {
+    const auto code = child.wait_end(2s);
+    if (!code) return "did not end within 2 s";
+    end_times.push_back(ms_since(sent));
+    if (*code != want_code) return "ended with code " + std::to_string(*code);
+    if (end_times.back() > END_LIMIT.count()) return OVER_THE_LIMIT;
+    return "";
+}
+
 // A run of the program without the font of frames: a cascade of 513 Yes/No
 // dialogs, the first "file not found", then 512 more; Yes goes on to the
 // next, No ends the process with code 1. A fresh process comes when the run
@@ -335,13 +374,8 @@ public:
     void start() {
         child_.reset();
         keep_told();
-        focus_follows_pointer(x_);
-        x_.skip_existing_windows();
         const auto started = Clock::now();
-        child_.emplace(folder_.executable(), ChildSetting{{}, standard_error()});
-        const auto main = births_.next(*child_, MAIN_TITLE, 10s);
-        require(main.has_value(), "no main window within 10 s");
-        main_ = *main;
+        main_ = start_up_to_main(x_, births_, child_, folder_.executable(), ChildSetting{{}, standard_error()});
         const auto first = births_.next(*child_, DIALOG_TITLE, 30s);
         require(first.has_value(), "no dialog for the missing font of frames within 30 s");
         first_dialog_times.push_back(ms_since(started));
@@ -386,13 +420,7 @@ inline std::string ctrl_break_at(X& x, Child& child, std::pair<int, int> at, std
                           std::vector<long>& end_times) {
     std::this_thread::sleep_for(delay);
     Burst(x).point_at(at).ctrl_break().send();
-    const auto sent = Clock::now();
-    const auto code = child.wait_end(2s);
-    if (!code) return "did not end within 2 s";
-    end_times.push_back(ms_since(sent));
-    if (*code != 0) return "ended with code " + std::to_string(*code);
-    if (end_times.back() > END_LIMIT.count()) return OVER_THE_LIMIT;
-    return "";
+    return ended_within_limit(child, Clock::now(), 0, end_times);
 }
 
 // A try of a case whose end must come within the limit, and once more when

@@ -461,51 +461,39 @@ int bench_cascade(X& x, const fs::path& signsim, const fs::path& tool) {
 
 // --- ends -------------------------------------------------------------------------
 
-constexpr double END_TARGET_MS = 100.0;
-
 int bench_ends(X& x, const fs::path& signsim, int runs) {
     Births births(x);
     RunFolder menu_folder(signsim);
     RunFolder dialog_folder(signsim);
     dialog_folder.remove_file("config.lpx");
-    const struct {
-        const char* what;
-        std::function<void(Burst&, Window main)> send;
-    } ends[] = {
-        {"Ctrl+Break", [](Burst& b, Window) { b.ctrl_break(); }},
-        {"the main window closed", [](Burst& b, Window main) { b.close(main); }},
-        {"the main window destroyed", [](Burst& b, Window main) { b.destroy(main); }},
-    };
+    const double target_ms = milliseconds(END_LIMIT);
+    std::optional<Child> child;
     bool met = true;
     for (const bool dialog : {false, true}) {
-        for (const auto& end : ends) {
+        for (const End& end : ENDS) {
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
-                focus_follows_pointer(x);
-                x.skip_existing_windows();
-                Child child((dialog ? dialog_folder : menu_folder).executable());
-                const auto main = births.next(child, MAIN_TITLE, 10s);
-                require(main.has_value(), "no main window within 10 s");
+                const Window main = start_up_to_main(x, births, child, (dialog ? dialog_folder : menu_folder).executable());
                 if (dialog) {
-                    const auto shown = births.next(child, DIALOG_TITLE, 30s);
+                    const auto shown = births.next(*child, DIALOG_TITLE, 30s);
                     require(shown.has_value(), "no error dialog for a missing configuration");
-                    wait_dialog_painted(x, child, *shown);
+                    wait_dialog_painted(x, *child, *shown);
                 } else {
                     // The main menu is up once the logic has calibrated.
                     std::this_thread::sleep_for(1500ms);
                 }
                 Burst burst(x);
-                burst.point_at(births.centre(*main));
-                end.send(burst, *main);
+                burst.point_at(births.centre(main));
+                end.send(burst, main);
                 burst.send();
                 const auto sent = Clock::now();
-                require(child.wait_end(5s).has_value(), std::string(end.what) + " did not end the process in 5 s");
+                require(child->wait_end(5s).has_value(), std::string(end.what) + " did not end the process in 5 s");
                 times.push_back(milliseconds(Clock::now() - sent));
             }
             const Spread t = spread_of(times);
             std::printf("%s %s: p50 %.1f ms, p95 %.1f ms, max %.1f ms (target %.0f ms)\n", end.what,
-                        dialog ? "with a dialog open" : "on the main menu", t.p50, t.p95, t.max, END_TARGET_MS);
-            met = met && t.p95 <= END_TARGET_MS;
+                        dialog ? "with a dialog open" : "on the main menu", t.p50, t.p95, t.max, target_ms);
+            met = met && t.p95 <= target_ms;
         }
     }
     return met ? 0 : 1;
