@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the simulator and starts it on the bundled data set.
-# The build is build/ in Release, the one scripts/test.sh builds everything in:
-# the options that command set are kept, so after it nothing is built again.
+# The build is build/ in Release, the one scripts/test.sh builds everything in,
+# configured alike by scripts/configure-release.sh; only the simulator and its
+# data set beside it are built here, so before or after that command nothing is
+# compiled twice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/configure-release.sh
 cmake --build build -j"$(nproc)" --target signsim
 exec build/bin/signsim

@@ -31,8 +31,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== build everything in Release and test (warnings are errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON -DSIGNSIM_TESTS=ON \
-  -DSIGNSIM_BENCHMARKS=ON -DSIGNSIM_SANITIZE= -DSIGNSIM_FUZZ=OFF >/dev/null
+scripts/configure-release.sh
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
