@@ -82,9 +82,40 @@ struct WindowState {
 WindowState* the_window = nullptr;
 
 // The connection that freeglut opens, seen as it opens it (see XOpenDisplay
-// below): the window's thread alone sets and reads these.
+// below), and the gravity asked for the main window while freeglut makes it
+// (see XSetWMProperties below): the window's thread alone sets and reads
+// these.
 bool freeglut_opening = false;
 ::Display* freeglut_display = nullptr;
+bool main_window_being_made = false;
+int main_window_gravity = NorthWestGravity;
+
+int x_gravity(Corner corner) {
+    switch (corner) {
+        case Corner::TOP_LEFT: return NorthWestGravity;
+        case Corner::TOP_RIGHT: return NorthEastGravity;
+        case Corner::BOTTOM_LEFT: return SouthWestGravity;
+        case Corner::BOTTOM_RIGHT: return SouthEastGravity;
+    }
+    return NorthWestGravity;
+}
+
+// Whether code at `caller` belongs to freeglut: to the object that defines
+// glutInit (a shared library, or the executable should freeglut be linked
+// into it).
+bool inside_freeglut(const void* caller) {
+    Dl_info at{};
+    if (dladdr(caller, &at) == 0 || at.dli_fname == nullptr) return false;
+    void* object = dlopen(at.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (object == nullptr) return false;
+    // Looked up from that object, glutInit may still be found in one it
+    // depends on: it counts only when defined in the object itself.
+    void* init = dlsym(object, "glutInit");
+    Dl_info defined{};
+    const bool freeglut = init != nullptr && dladdr(init, &defined) != 0 && defined.dli_fbase == at.dli_fbase;
+    dlclose(object);
+    return freeglut;
+}
 
 // --- main window ------------------------------------------------------------
 
@@ -591,22 +622,33 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
     const bool place_given = glutGet(GLUT_INIT_WINDOW_X) >= 0 || glutGet(GLUT_INIT_WINDOW_Y) >= 0;
     // A place from the right or bottom edge is that of the window's far
     // corner, for the size the window opens at.
+    // A window manager is told so through the window's gravity, which
+    // freeglut leaves out of its hints (see XSetWMProperties below).
     if (geometry && (geometry->mask & XValue) != 0 && (geometry->mask & YValue) != 0 &&
         (geometry->mask & (XNegative | YNegative)) != 0) {
         const Place place = place_asked(geometry->x, geometry->y, (geometry->mask & XNegative) != 0,
                                         (geometry->mask & YNegative) != 0, PAGE_WIDTH, PAGE_HEIGHT,
                                         glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
         glutInitWindowPosition(place.x, place.y);
+        main_window_gravity = x_gravity(place.gravity);
     }
     glutInitWindowSize(PAGE_WIDTH, PAGE_HEIGHT);
+    main_window_being_made = true;
     d.main_window = glutCreateWindow("Untitled");
+    main_window_being_made = false;
     d.main_x_window = glXGetCurrentDrawable();
     d.inputs.emplace(host, d.main_x_window);
+    // The connection seen as freeglut opened it must be the window's own.
+    // Should it not be, its hooks go and the window's connection is taken
+    // from now on, as when none was seen: its inputs that came while
+    // freeglut waited for the window first.
+    ::Display* const window_connection = glXGetCurrentDisplay();
+    if (d.x != nullptr && d.x != window_connection) {
+        release_inputs(d.x);
+        d.x = nullptr;
+    }
     if (d.x == nullptr) {
-        // Should the connection not have been seen as it opened, its inputs
-        // are taken from now on, those that came while freeglut waited for
-        // the window first.
-        d.x = glXGetCurrentDisplay();
+        d.x = window_connection;
         take_inputs(d.x, d.main_x_window);
         note_glx_errors(d);
     } else {
@@ -641,15 +683,41 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
 // freeglut opens its connection to the X server inside glutInit and names it
 // nowhere until a window is made, and making a window waits for it to be
 // mapped. This program's own XOpenDisplay, which the dynamic linker gives
-// freeglut in place of Xlib's, opens the connection with Xlib's and notes
-// the one that freeglut opens, so that the window takes its inputs from
-// before the main window is made. Should the linker not hand it to freeglut,
-// the inputs are taken from just after.
+// freeglut (and every other library) in place of Xlib's, opens the
+// connection with Xlib's and notes the one that freeglut itself opens
+// during glutInit (another library may open one of its own meanwhile), so
+// that the window takes its inputs from before the main window is made.
+// Should the linker not hand it to freeglut, the inputs are taken from just
+// after.
 extern "C" ::Display* XOpenDisplay(const char* name) {
     using Open = ::Display* (*)(const char*);
     static const auto xlib_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
     if (xlib_open == nullptr) return nullptr;
     ::Display* x = xlib_open(name);
-    if (signsim::window::freeglut_opening) signsim::window::freeglut_display = x;
+    using namespace signsim::window;
+    if (x != nullptr && freeglut_opening && freeglut_display == nullptr && inside_freeglut(__builtin_return_address(0)))
+        freeglut_display = x;
     return x;
+}
+
+// freeglut gives the window manager the main window's place but not its
+// gravity, so a place from the right or bottom edge would put the frame's
+// near corner there. While freeglut makes the main window, this program's
+// own XSetWMProperties adds the gravity of the place asked to the hints.
+extern "C" void XSetWMProperties(::Display* x, Window w, XTextProperty* window_name, XTextProperty* icon_name,
+                                char** argv, int argc, XSizeHints* normal_hints, XWMHints* wm_hints,
+                                XClassHint* class_hints) {
+    using Set = void (*)(::Display*, Window, XTextProperty*, XTextProperty*, char**, int, XSizeHints*, XWMHints*,
+                        XClassHint*);
+    static const auto xlib_set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "XSetWMProperties"));
+    if (xlib_set == nullptr) return;
+    using namespace signsim::window;
+    XSizeHints hints{};
+    if (main_window_being_made && normal_hints != nullptr && main_window_gravity != NorthWestGravity) {
+        hints = *normal_hints;
+        hints.flags |= PWinGravity;
+        hints.win_gravity = main_window_gravity;
+        normal_hints = &hints;
+    }
+    xlib_set(x, w, window_name, icon_name, argv, argc, normal_hints, wm_hints, class_hints);
 }

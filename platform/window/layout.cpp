@@ -25,7 +25,9 @@ Place place_asked(int x, int y, bool from_right, bool from_bottom, int width, in
                   int screen_height) {
     if (from_right) x += screen_width - width;
     if (from_bottom) y += screen_height - height;
-    return {std::max(x, 0), std::max(y, 0)};
+    const Corner gravity = from_right ? (from_bottom ? Corner::BOTTOM_RIGHT : Corner::TOP_RIGHT)
+                                      : (from_bottom ? Corner::BOTTOM_LEFT : Corner::TOP_LEFT);
+    return {std::max(x, 0), std::max(y, 0), gravity};
 }
 
 DialogLayout layout_dialog(DialogKind kind, const std::string& text) {

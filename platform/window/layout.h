@@ -25,9 +25,13 @@ Rect image_rect(int window_width, int window_height);
 // `x` and `y` as X parses them, each counted from the left or top edge, or
 // (`from_right`, `from_bottom`) as the distance of the window's far corner
 // from the screen's far edge, which X's geometry rule and window managers
-// do. Never above or left of the screen.
+// do. Never above or left of the screen. The corner that the place is
+// about is the window's gravity: a window manager puts that corner of the
+// window's frame where the window's own corner would be without a frame.
+enum class Corner { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT };
 struct Place {
     int x = 0, y = 0;
+    Corner gravity = Corner::TOP_LEFT;
     bool operator==(const Place&) const = default;
 };
 Place place_asked(int x, int y, bool from_right, bool from_bottom, int width, int height, int screen_width,

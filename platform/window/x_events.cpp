@@ -161,17 +161,20 @@ Bool convert(::Display* x, XEvent* event, xEvent* wire) {
     if (!taken->converters[static_cast<std::size_t>(type)](x, event, wire)) return False;
     const InputQueue::Fate fate = taken->queue.admit(*event);
     if (fate == InputQueue::Fate::FREEGLUTS) return True;
-    // The only window that can be destroyed while freeglut makes the main
-    // window is that one: freeglut's wait for its mapping ends as if it had
-    // been mapped, and the destruction, queued, ends the program.
-    if (fate == InputQueue::Fate::QUEUED && event->type == DestroyNotify && taken->main_window_awaited) {
-        const XDestroyWindowEvent gone = event->xdestroywindow;
+    // The only window that can be destroyed or closed while freeglut makes
+    // the main window is that one (a window manager may close it without
+    // ever mapping it): freeglut's wait for its mapping ends as if it had
+    // been mapped, and the destruction or close, queued, ends the program.
+    if (fate == InputQueue::Fate::QUEUED && taken->main_window_awaited &&
+        (event->type == DestroyNotify || event->type == ClientMessage)) {
+        const Window w = event->type == DestroyNotify ? event->xdestroywindow.window : event->xclient.window;
+        const unsigned long serial = event->xany.serial;
         *event = XEvent{};
         event->xmap.type = MapNotify;
-        event->xmap.serial = gone.serial;
-        event->xmap.display = gone.display;
-        event->xmap.event = gone.window;
-        event->xmap.window = gone.window;
+        event->xmap.serial = serial;
+        event->xmap.display = x;
+        event->xmap.event = w;
+        event->xmap.window = w;
         return True;
     }
     return False;
@@ -252,6 +255,16 @@ void take_inputs(::Display* x, Window main_window) {
     XEvent e;
     while (XCheckIfEvent(x, &e, read_earlier, nullptr)) {
     }
+}
+
+void release_inputs(::Display* x) {
+    if (taken == nullptr) return;
+    // Xlib takes the connection's lock to change a hook, so none is running
+    // on it once they are all back.
+    for (const int type : HOOKED_TYPES)
+        XESetWireToEvent(x, type, taken->converters[static_cast<std::size_t>(type)]);
+    delete taken;
+    taken = nullptr;
 }
 
 void main_window_made(::Display* x, Window main_window) {

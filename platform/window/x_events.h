@@ -24,10 +24,15 @@ namespace signsim::window {
 // the connection locked.
 class InputQueue {
 public:
-    // Key presses and clicks waiting at most: should the window not decide
-    // its inputs for a while, further ones are dropped, so that a flood of
-    // keys cannot grow the process. What ends the program, a close and a
-    // destruction are never dropped.
+    // Key presses and clicks waiting at most in this queue: should the
+    // window not decide its inputs for a while, further ones are dropped, so
+    // that a flood of keys cannot grow this queue. What ends the program, a
+    // close and a destruction are never dropped. It bounds this queue alone:
+    // what the server has sent waits in the X library's own buffers until it
+    // is read, and a process that was stopped (SIGSTOP) reads everything
+    // sent meanwhile at once: its memory grows for that moment by what was
+    // sent (tens of megabytes for a few hundred thousand keys), a high-water
+    // mark that is reused afterwards, not a leak.
     static constexpr std::size_t ORDINARY_LIMIT = 4096;
 
     enum class Fate {
@@ -92,6 +97,11 @@ private:
 // freeglut makes the main window, which is then the window being made (see
 // main_window_made), else just after, with that window.
 void take_inputs(::Display* x, Window main_window = None);
+
+// Gives the connection back to Xlib as it was before take_inputs, the
+// inputs taken and not yet decided forgotten: it was not the window's after
+// all (take_inputs may then be called for another).
+void release_inputs(::Display* x);
 
 // freeglut has made the main window: from now on its close or destruction
 // ends the program. Until then, freeglut waits for the window being made to

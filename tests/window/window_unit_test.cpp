@@ -568,13 +568,13 @@ TEST(WindowLayout, PlaceFromTheFarEdgesPutsTheFarCornerThere) {
         bool from_right, from_bottom;
         Place place;
     } cases[] = {
-        {"+50+60", 50, 60, false, false, {50, 60}},
-        {"-0-0", 0, 0, true, true, {384, 288}},
-        {"-10-10", -10, -10, true, true, {374, 278}},
-        {"+10-0", 10, 0, false, true, {10, 288}},
-        {"-0+20", 0, 20, true, false, {384, 20}},
+        {"+50+60", 50, 60, false, false, {50, 60, Corner::TOP_LEFT}},
+        {"-0-0", 0, 0, true, true, {384, 288, Corner::BOTTOM_RIGHT}},
+        {"-10-10", -10, -10, true, true, {374, 278, Corner::BOTTOM_RIGHT}},
+        {"+10-0", 10, 0, false, true, {10, 288, Corner::BOTTOM_LEFT}},
+        {"-0+20", 0, 20, true, false, {384, 20, Corner::TOP_RIGHT}},
         // Never above or left of the screen.
-        {"-500-400", -500, -400, true, true, {0, 0}},
+        {"-500-400", -500, -400, true, true, {0, 0, Corner::BOTTOM_RIGHT}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(place_asked(c.x, c.y, c.from_right, c.from_bottom, 640, 480, 1024, 768), c.place) << c.geometry;
