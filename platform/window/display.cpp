@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
@@ -55,6 +56,12 @@ struct WindowState {
     int width = PAGE_WIDTH;
     int height = PAGE_HEIGHT;
     GLuint texture = 0;
+    // The OpenGL set-up runs beside the window's loop (see start_gl_set_up):
+    // until it is over, the window takes and decides its inputs and opens
+    // its dialogs, but draws nothing.
+    GLXContext context = nullptr;
+    std::thread gl_set_up;
+    std::atomic<bool> gl_set_up_over{false};
     // The page as last uploaded, in RGB.
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(PAGE_WIDTH) * PAGE_HEIGHT * 3);
     // The main window is going: the logic has been asked to end.
@@ -202,6 +209,62 @@ void draw_page() {
 void main_display() {
     upload_page();
     draw_page();
+}
+
+// How often the set-up draws the page before it is shown. A software driver
+// compiles its shaders for the first drawing, and again, for a faster
+// path, a few drawings later: each compilation takes tens of milliseconds
+// of an idle machine and some hundreds of a loaded one.
+constexpr int WARM_UP_DRAWINGS = 8;
+
+// What OpenGL needs before the page is first shown: GLEW, the page's
+// texture, and the drawings that have the driver compile what it needs, into
+// the back buffer, never shown.
+void set_up_gl() {
+    WindowState& d = *the_window;
+    if (const GLenum status = glewInit(); status != GLEW_OK)
+        // Only OpenGL 1.1 is used, which needs no extension: go on without.
+        std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
+    d.texture = make_texture();
+    for (int i = 0; i < WARM_UP_DRAWINGS; ++i) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_texture(d.texture, PAGE_WIDTH, PAGE_HEIGHT, image_rect(d.width, d.height), d.height);
+        glFinish();
+    }
+}
+
+// The set-up runs on a thread of its own, the GL context handed to it and
+// back, so that this thread goes on taking and deciding inputs meanwhile:
+// an end that comes as the window appears acts at once. Should no thread
+// start, it runs here.
+void start_gl_set_up() {
+    WindowState& d = *the_window;
+    d.context = glXGetCurrentContext();
+    glXMakeCurrent(d.x, None, nullptr);
+    try {
+        d.gl_set_up = std::thread([&d] {
+            glXMakeCurrent(d.x, d.main_x_window, d.context);
+            set_up_gl();
+            glXMakeCurrent(d.x, None, nullptr);
+            d.gl_set_up_over.store(true, std::memory_order_release);
+        });
+    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
+        glXMakeCurrent(d.x, d.main_x_window, d.context);
+        set_up_gl();
+        d.gl_set_up_over.store(true, std::memory_order_release);
+    }
+}
+
+// Whether the set-up is over; the GL context is this thread's once it is.
+bool gl_ready() {
+    WindowState& d = *the_window;
+    if (!d.gl_set_up_over.load(std::memory_order_acquire)) return false;
+    if (d.gl_set_up.joinable()) {
+        d.gl_set_up.join();
+        glXMakeCurrent(d.x, d.main_x_window, d.context);
+    }
+    return true;
 }
 
 void main_reshape(int w, int h) {
@@ -399,7 +462,7 @@ void open_dialog(const DialogRequest& request) {
 
 // --- the tick ---------------------------------------------------------------
 
-void tick() {
+void tick(bool drawing) {
     WindowState& d = *the_window;
     if (d.dialog_window != None && !d.host.dialog_shown()) destroy_dialog_window();
     if (d.logic_missing && d.host.posted_dialog_over()) {
@@ -408,42 +471,53 @@ void tick() {
     }
     if (d.dialog_window == None)
         if (auto request = d.host.take_dialog_request()) open_dialog(*request);
-    if (upload_page()) draw_page();
+    if (drawing && upload_page()) draw_page();
 }
 
 // The window's own loop: freeglut's events (exposures, sizes, redisplays)
 // and then the inputs, as they come; the tick every DISPLAY_TICK_MS, and
 // KEY_LOOK after a key, by when the logic has mostly answered it on the
 // page. In between it waits in poll() on the connection, so an idle window
-// costs a wake-up a tick and nothing more.
+// costs a wake-up a tick and nothing more. Until the OpenGL set-up is over,
+// freeglut's events wait and nothing is drawn, and the loop looks for the
+// set-up's end every SET_UP_LOOK.
 void run_loop() {
     using Clock = std::chrono::steady_clock;
     constexpr auto TICK = std::chrono::milliseconds(DISPLAY_TICK_MS);
     constexpr auto KEY_LOOK = std::chrono::milliseconds(1);
+    constexpr long SET_UP_LOOK_MS = 1;
     WindowState& d = *the_window;
+    bool drawing = false;
     pollfd connection{ConnectionNumber(d.x), POLLIN, 0};
     auto next_tick = Clock::now();
     const auto decide = [&] {
         if (decide_inputs()) next_tick = std::min(next_tick, Clock::now() + KEY_LOOK);
     };
-    // What came as the main window was made is decided before its first
-    // drawing, which in a software driver takes tens of milliseconds.
     XEventsQueued(d.x, QueuedAfterReading);
     for (;;) {
         decide();
         if (d.closing) return;
-        glutMainLoopEvent();
+        if (!drawing) drawing = gl_ready();
+        if (drawing) glutMainLoopEvent();
         decide();
         if (d.closing) return;
         if (const auto now = Clock::now(); now >= next_tick) {
-            tick();
+            tick(drawing);
             if (d.closing) return;
             next_tick = std::max(next_tick + TICK, now);
         }
         // XPending sends what is buffered and reads what has come, without
-        // waiting; inputs read by it are decided at once.
-        if (XPending(d.x) > 0 || inputs_waiting()) continue;
-        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now()).count();
+        // waiting; inputs read by it are decided at once. Until the set-up
+        // is over, freeglut's events wait in Xlib's queue, where XPending
+        // would count them and read nothing more: XFlush sends and reads.
+        if (drawing) {
+            if (XPending(d.x) > 0) continue;
+        } else {
+            XFlush(d.x);
+        }
+        if (inputs_waiting()) continue;
+        auto rest = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now()).count();
+        if (!drawing) rest = std::min(rest, SET_UP_LOOK_MS);
         if (rest > 0) ::poll(&connection, 1, static_cast<int>(rest));
     }
 }
@@ -655,21 +729,25 @@ void run_window(int& argc, char** argv, WindowHost& host, std::function<void(Pla
         main_window_made(d.x, d.main_x_window);
     }
     // What came as the main window was made (its destruction among it) is
-    // decided before anything is drawn in it.
-    decide_inputs();
-    if (!d.closing) {
+    // decided before anything is drawn in it, and what comes during the rest
+    // of the set-up, which asks the server a few things, after it.
+    const auto ended_meanwhile = [&] {
+        XEventsQueued(d.x, QueuedAfterReading);
+        decide_inputs();
+        return d.closing;
+    };
+    if (!ended_meanwhile()) {
         take_class_of_main(d);
         // Without a window manager the window would stay where freeglut
         // leaves it by default, one pixel above and left of the screen; a
         // window manager places it as it likes, and a place asked for is kept.
         if (!place_given && !window_manager_running(d.x)) glutPositionWindow(0, 0);
-        if (const GLenum status = glewInit(); status != GLEW_OK)
-            // Only OpenGL 1.1 is used, which needs no extension: go on without.
-            std::fprintf(stderr, "GLEW: %s\n", reinterpret_cast<const char*>(glewGetErrorString(status)));
+    }
+    if (!ended_meanwhile()) {
         on_exit(exit_at_once, nullptr);
-        d.texture = make_texture();
         glutDisplayFunc(main_display);
         glutReshapeFunc(main_reshape);
+        start_gl_set_up();
         run_loop();
     }
     // The window is going. The logic ends the process at its next step, with
