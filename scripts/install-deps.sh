@@ -11,8 +11,8 @@ packages=(
   # the text font of the operator screen (its generator reads it)
   console-data
   # window tests: a virtual X server, key presses and window captures, a
-  # tracer of the files the program opens
-  xvfb xauth xdotool x11-apps x11-utils libxtst-dev strace
+  # tracer of the files the program opens, a real window manager
+  xvfb xauth xdotool x11-apps x11-utils libxtst-dev strace openbox
   # the window tests count what the simulator holds on the X server
   libxres-dev
   # fuzzing of the data-file reader

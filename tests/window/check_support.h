@@ -9,12 +9,16 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -47,11 +52,44 @@ using namespace std::chrono_literals;
 
 constexpr int SKIPPED = 77;
 
+// The limits that the shipped build promises: an end (Ctrl+Break, the main
+// window's close or destruction, its connection's loss) within 100 ms, the
+// end after a close within a second. A sanitizer build runs several times
+// slower and proves the behaviour, not the speed: there every limit is ten
+// times as long.
+#ifdef SIGNSIM_CHECKS_SANITIZED
+inline constexpr int SLOWER = 10;
+#else
+inline constexpr int SLOWER = 1;
+#endif
+inline constexpr std::chrono::milliseconds END_LIMIT = 100ms * SLOWER;
+inline constexpr std::chrono::milliseconds CLOSE_LIMIT = 1000ms * SLOWER;
+// How long a check waits for a state that it needs before what it checks (a
+// window shown, a sweep finished, a dialog painted, the next dialog after an
+// answer): as long as the state takes on a loaded machine, up to this. Only
+// a state that never comes fails the check.
+inline constexpr auto STATE_LIMIT = 120s;
+// How long a check waits for an end that must come before it calls it
+// missing; one that comes after its limit is late, and its case is tried
+// once more (once_more_if_late).
+inline constexpr auto END_WAIT = 30s;
+// The exit code of an end by error (a sanitizer's report ends with another).
+inline constexpr int ENDED_BY_ERROR = 1;
+
 // How many times a check of inputs that race tries each of its cases: the
 // optional last argument of window_check, else the check's own small number
 // (enough for the test run; a measurement asks for more).
 inline int tries_asked = 0;
 inline int tries(int usual) { return tries_asked > 0 ? tries_asked : usual; }
+
+// A check of many cases can be run in parts side by side (window_check's
+// --part K/N): the part K (from 1) of N takes the check's cases K, K + N,
+// K + 2N... in the order the check tries them. Every case of a check asks
+// `this_case()` before it is tried.
+inline int part_index = 0;
+inline int part_count = 1;
+inline int cases_met = 0;
+inline bool this_case() { return cases_met++ % part_count == part_index; }
 
 struct Failure {
     std::string what;
@@ -84,6 +122,21 @@ inline void once_more_if_late(const std::function<void()>& attempt) {
 
 inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
+// The check measures the program, not its own X server or itself: on a busy
+// machine a starved X server would deliver an input late, and a starved
+// check would see an end late. The check and its helpers (the X server, a
+// window manager) therefore run at a higher priority where the system
+// allows it (as root), the program under test at the priority the check was
+// started with, beside whatever else keeps the machine busy.
+inline int program_niceness = 0;
+inline void raise_harness_priority() {
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0) return;
+    program_niceness = niceness;
+    setpriority(PRIO_PROCESS, 0, niceness - 10);
+}
+
 // --- the process under test ---------------------------------------------------
 
 // What a child process gets besides its command: further environment
@@ -101,6 +154,7 @@ public:
     explicit Child(const std::vector<std::string>& command, const ChildSetting& setting = {}) {
         pid_ = fork();
         if (pid_ == 0) {
+            setpriority(PRIO_PROCESS, 0, program_niceness);
             for (const auto& [name, value] : setting.environment) setenv(name.c_str(), value.c_str(), 1);
             if (!setting.standard_error.empty())
                 if (std::FILE* err = std::freopen(setting.standard_error.c_str(), "w", stderr); err == nullptr) _exit(126);
@@ -140,6 +194,84 @@ public:
 private:
     pid_t pid_ = -1;
     std::optional<int> status_;
+};
+
+// A program that the check runs beside the program under test (an X server,
+// a window manager): ended with SIGTERM when the check is done, and with the
+// check should the check itself be killed.
+class Helper {
+public:
+    // Starts `command`, its output thrown away; `keep_fd` stays open in it.
+    Helper(const std::vector<std::string>& command, int keep_fd = -1) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (const int null = open("/dev/null", O_RDWR); null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
+            std::vector<char*> argv;
+            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        require(pid_ > 0, "cannot start " + command.front());
+    }
+    // Whether it still runs.
+    bool running() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+        return pid_ > 0;
+    }
+    ~Helper() {
+        if (!running()) return;
+        kill(pid_, SIGTERM);
+        // An X server removes its socket and lock as it ends.
+        for (int i = 0; i < 500 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A virtual X server of the check's own (Xvfb, 1024x768 in true colour, no
+// window manager), on a display number free at the time, which DISPLAY
+// names from then on: checks run side by side, each on its own screen,
+// without their windows covering each other's.
+class OwnServer {
+public:
+    // Empty when no X server could be started (Xvfb missing).
+    static std::unique_ptr<OwnServer> start() {
+        int ready[2];
+        require(pipe2(ready, O_CLOEXEC) == 0, "no pipe for the X server");
+        auto server = std::unique_ptr<OwnServer>(new OwnServer(ready[1]));
+        close(ready[1]);
+        // Xvfb writes the display number it took once it takes connections.
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) return nullptr;
+        server->display_ = ":" + number;
+        setenv("DISPLAY", server->display_.c_str(), 1);
+        return server;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    explicit OwnServer(int ready)
+        : xvfb_({"Xvfb", "-displayfd", std::to_string(ready), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                ready) {}
+    Helper xvfb_;
+    std::string display_;
 };
 
 inline std::string file_text(const fs::path& path) {
@@ -199,21 +331,12 @@ public:
         return title;
     }
 
+    // A window manager that frames windows puts each inside a frame of its
+    // own, an untitled window on the root: the windows inside those count
+    // too.
     std::vector<std::pair<Window, std::string>> windows_of(pid_t pid) const {
         std::vector<std::pair<Window, std::string>> found;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return found;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (older_.count(children[i]) != 0) continue;
-            const std::optional<std::string> title = title_of(children[i]);
-            if (!title) continue;
-            const auto owner = pid_of(children[i]);
-            if (owner && *owner != static_cast<unsigned long>(pid)) continue;
-            found.emplace_back(children[i], *title);
-        }
-        if (children) XFree(children);
+        windows_of(pid, DefaultRootWindow(display_), true, found);
         return found;
     }
 
@@ -348,6 +471,25 @@ public:
     }
 
 private:
+    void windows_of(pid_t pid, Window parent_window, bool top, std::vector<std::pair<Window, std::string>>& found) const {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, parent_window, &root, &parent, &children, &count)) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (top && older_.count(children[i]) != 0) continue;
+            const std::optional<std::string> title = title_of(children[i]);
+            if (!title) {
+                if (top) windows_of(pid, children[i], false, found);
+                continue;
+            }
+            const auto owner = pid_of(children[i]);
+            if (owner && *owner != static_cast<unsigned long>(pid)) continue;
+            found.emplace_back(children[i], *title);
+        }
+        if (children) XFree(children);
+    }
+
     Display* display_;
     std::set<Window> older_;
 };
@@ -534,11 +676,11 @@ inline std::optional<std::string> error_dialog(X& x, pid_t pid) {
 
 // The main window, where the process put it.
 inline Window unmoved_main_window(X& x, Child& child) {
-    const auto w = wait_for<Window>(10s, [&]() -> std::optional<Window> {
+    const auto w = wait_for<Window>(STATE_LIMIT, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before its window opened");
         return x.window_titled(child.pid(), "Untitled");
     });
-    require(w.has_value(), "no window titled \"Untitled\" within 10 s");
+    require(w.has_value(), "no window titled \"Untitled\"");
     return *w;
 }
 
@@ -554,7 +696,7 @@ inline Window main_window(X& x, Child& child) {
 inline void wait_for_colour(X& x, Window w, int palette_index, const std::string& what) {
     const signsim::Rgb c = signsim::VGA_PALETTE[palette_index];
     const std::uint32_t want = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
-    const auto drawn = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+    const auto drawn = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         const auto got = x.capture(w, 1, 1);
         if (!got.empty() && got[0] == want) return true;
         return std::nullopt;
@@ -566,7 +708,7 @@ inline void wait_for_colour(X& x, Window w, int palette_index, const std::string
 inline void expect_screen(X& x, Child& child, Window w, const std::vector<std::uint32_t>& want, RunFolder& folder,
                    PageRegion region = PageRegion::WHOLE_PAGE, const std::string& what = "the headless main menu") {
     std::vector<std::uint32_t> got;
-    const auto shown = wait_for<bool>(30s, [&]() -> std::optional<bool> {
+    const auto shown = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         require(!child.ended(), "the process ended before the window showed " + what);
         if (auto dialog = error_dialog(x, child.pid())) throw Failure{"the run showed the dialog " + *dialog};
         got = x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
@@ -588,7 +730,7 @@ inline void end_from_main_menu(X& x, Child& child, Window w, bool tell = true) {
     type_into(w, "0");
     // The end prompt on the bottom text row: only then does the next key count.
     const int bottom = signsim::PAGE_HEIGHT - 16;
-    const auto prompt = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+    const auto prompt = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         const auto got = x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
         for (std::size_t i = static_cast<std::size_t>(bottom) * signsim::PAGE_WIDTH; i < got.size(); ++i)
             if (got[i] == 0xFFFFFFu) return true;
@@ -596,7 +738,7 @@ inline void end_from_main_menu(X& x, Child& child, Window w, bool tell = true) {
     });
     require(prompt.has_value(), "no end prompt on the bottom row after \"0\"");
     type_into(w, "x");
-    const auto code = child.wait_end(5s);
+    const auto code = child.wait_end(STATE_LIMIT);
     require(code.has_value(), "the process did not end after \"0\" and one more key");
     require(*code == 0, "the process ended with code " + std::to_string(*code) + ", not 0");
     if (tell) std::cout << "\"0\" and one more key end the process with code 0\n";
@@ -604,8 +746,9 @@ inline void end_from_main_menu(X& x, Child& child, Window w, bool tell = true) {
 
 inline void expect_quick_end(Child& child, const std::string& when) {
     const auto start = Clock::now();
-    const auto code = child.wait_end(1000ms);
-    require(code.has_value(), "the process did not end within a second of closing the window " + when);
+    const auto code = child.wait_end(CLOSE_LIMIT);
+    require(code.has_value(), "the process did not end within " + std::to_string(CLOSE_LIMIT.count()) +
+                                  " ms of closing the window " + when);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     std::cout << "closing the window " << when << " ended the process in " << ms << " ms with code " << *code
               << "\n";
@@ -619,7 +762,7 @@ constexpr const char* MISSING_FILE_CAPTION = "Unhandled Error #53";
 inline void wait_dialog_painted(X& x, Child& child, Window dialog) {
     const signsim::Rgb face = signsim::VGA_PALETTE[7];
     const std::uint32_t face_rgb = static_cast<std::uint32_t>(face.r << 16 | face.g << 8 | face.b);
-    const auto shown = wait_for<bool>(10s, [&]() -> std::optional<bool> {
+    const auto shown = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         require(!child.ended(), "the process ended while its dialog opened");
         const auto corner = x.capture(dialog, 2, 2);
         if (corner.size() == 4 && corner[3] == face_rgb) return true;
@@ -633,7 +776,7 @@ inline void wait_dialog_painted(X& x, Child& child, Window dialog) {
 inline std::optional<Window> first_dialog(X& x, Child& child, Window& main,
                                           const std::string& caption = MISSING_FILE_CAPTION) {
     main = main_window(x, child);
-    const auto dialog = wait_for<Window>(30s, [&]() -> std::optional<Window> {
+    const auto dialog = wait_for<Window>(STATE_LIMIT, [&]() -> std::optional<Window> {
         require(!child.ended(), "the process ended before any dialog");
         return x.window_titled(child.pid(), caption);
     });

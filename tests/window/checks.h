@@ -39,4 +39,8 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path& tool);
 int check_dialog_resources(X& x, const fs::path& signsim, const fs::path& tool);
 int check_dialog_outside(X& x, const fs::path& signsim, const fs::path& tool);
 
+// The window among other programs as it starts (start_checks.cpp).
+int check_other_connection(X& x, const fs::path& signsim, const fs::path& tool);
+int check_wm_place(X& x, const fs::path& signsim, const fs::path& tool);
+
 }  // namespace window_check

@@ -8,7 +8,9 @@
 //              that a window manager never maps holds nothing up: "y" typed
 //              in the main window answers it, and Ctrl+Break, the main
 //              window's close or its destruction end the process with code 0
-//              within 100 ms
+//              within 100 ms; a main window that a window manager never maps
+//              ends the process with code 0 within 100 ms when it is closed
+//              or destroyed
 //   dialog-resources  after 100 dialogs the simulator's client holds as many
 //              windows, graphics contexts, colormaps and pixmaps on the
 //              server as after the first (the X-Resource extension counts
@@ -60,24 +62,23 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
     std::vector<Tally> tallies;
 
     // The main window destroyed at its creation.
-    tallies.push_back(timed_case("the main window destroyed as it is created", n, [&](std::vector<long>& end_times) {
+    if (this_case()) tallies.push_back(timed_case("the main window destroyed as it is created", n, [&](std::vector<long>& end_times) {
         child.reset();
         x.skip_existing_windows();
         child.emplace(folder.executable());
-        const auto main = births.created(*child, None, 10s);
-        if (!main) return std::string("no window within 10 s");
+        const auto main = births.created(*child, None, STATE_LIMIT);
+        if (!main) return std::string("no window");
         x.destroy(*main);
         return ended_within_limit(*child, Clock::now(), 0, end_times);
     }));
 
     // The first dialog's window destroyed at its creation, then an end.
     for (const End& end : ENDS)
-        tallies.push_back(timed_case(std::string("the dialog destroyed as it is created, then ") + end.what, n,
+        if (this_case()) tallies.push_back(timed_case(std::string("the dialog destroyed as it is created, then ") + end.what, n,
                                      [&](std::vector<long>& end_times) -> std::string {
                                          const Start s = start_process(x, births, child, folder);
-                                         const auto dialog = births.created(*child, s.main, 30s);
-                                         if (!dialog)
-                                             return child->ended() ? "ended before a dialog" : "no dialog within 30 s";
+                                         const auto dialog = births.created(*child, s.main, STATE_LIMIT);
+                                         if (!dialog) return child->ended() ? "ended before a dialog" : "no dialog";
                                          x.destroy(*dialog);
                                          return send_end(x, end, s, *child, ENDED_BY_ERROR, end_times);
                                      }));
@@ -87,26 +88,50 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
         std::cout << "a window manager runs: the dialogs that are never mapped are not tried\n";
         return verdict(tallies);
     }
-    {
+    if (this_case()) {
         Tally& t = tallies.emplace_back("\"y\" on a dialog never mapped");
         for (int i = 0; i < n; ++i) {
             const Start s = start_process(x, births, child, folder);
-            if (!births.withheld(*child, DIALOG_TITLE, 30s)) {
-                t.add("no dialog within 30 s");
+            if (!births.withheld(*child, DIALOG_TITLE, STATE_LIMIT)) {
+                t.add("no dialog");
                 continue;
             }
             Burst(x).point_at(s.main_centre).type({XK_y}).send();
-            t.add(births.withheld(*child, DIALOG_TITLE, ANSWER_LIMIT) ? "" : "no next dialog");
+            t.add(births.withheld(*child, DIALOG_TITLE, STATE_LIMIT) ? "" : "no next dialog");
         }
         t.tell();
     }
     for (const End& end : ENDS)
-        tallies.push_back(timed_case(std::string("a dialog never mapped, then ") + end.what, n,
+        if (this_case()) tallies.push_back(timed_case(std::string("a dialog never mapped, then ") + end.what, n,
                                      [&](std::vector<long>& end_times) -> std::string {
                                          const Start s = start_process(x, births, child, folder);
-                                         if (!births.withheld(*child, DIALOG_TITLE, 30s)) return "no dialog within 30 s";
+                                         if (!births.withheld(*child, DIALOG_TITLE, STATE_LIMIT)) return "no dialog";
                                          return send_end(x, end, s, *child, 0, end_times);
                                      }));
+
+    // A window manager that never maps the main window either: its close
+    // of that window (from a list of windows, say) ends the program, as its
+    // destruction does.
+    births.withhold_all_but("");
+    const struct {
+        const char* what;
+        std::function<void(Window)> send;
+    } unmapped_ends[] = {
+        {"closed", [&](Window main) { x.request_close(main); }},
+        {"destroyed", [&](Window main) { x.destroy(main); }},
+    };
+    for (const auto& end : unmapped_ends)
+        if (this_case())
+            tallies.push_back(timed_case(std::string("the main window never mapped, then ") + end.what, n,
+                                         [&](std::vector<long>& end_times) -> std::string {
+                                             child.reset();
+                                             x.skip_existing_windows();
+                                             child.emplace(folder.executable());
+                                             const auto main = births.withheld(*child, MAIN_TITLE, STATE_LIMIT);
+                                             if (!main) return "no main window";
+                                             end.send(*main);
+                                             return ended_within_limit(*child, Clock::now(), 0, end_times);
+                                         }));
     births.stop_withholding();
     return verdict(tallies);
 }
@@ -196,7 +221,7 @@ int check_dialog_outside(X& x, const fs::path& signsim, const fs::path&) {
     const signsim::Rgb face = signsim::VGA_PALETTE[7];
     const auto face_rgb = static_cast<std::uint32_t>(face.r << 16 | face.g << 8 | face.b);
     std::vector<std::uint32_t> picture;
-    const auto painted = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+    const auto painted = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         picture = x.capture(*dialog, width, height);
         // The text is painted on the face once the picture is in.
         if (std::count(picture.begin(), picture.end(), face_rgb) < static_cast<long>(picture.size()) - 100)
@@ -211,7 +236,7 @@ int check_dialog_outside(X& x, const fs::path& signsim, const fs::path&) {
         std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
                     want.begin() + static_cast<std::ptrdiff_t>(y) * LARGER_WIDTH);
     std::vector<std::uint32_t> got;
-    const auto whole = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+    const auto whole = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
         got = x.capture(*dialog, LARGER_WIDTH, LARGER_HEIGHT);
         if (got == want) return true;
         return std::nullopt;
@@ -243,7 +268,7 @@ int check_dialog_outside(X& x, const fs::path& signsim, const fs::path&) {
     std::cout << "DestroyNotify sent by another client destroys neither window\n";
     // The dialog still answers.
     type_into(*dialog, "n");
-    const auto code = child.wait_end(2s);
+    const auto code = child.wait_end(END_WAIT);
     require(code == ENDED_BY_ERROR, "\"n\" did not end the process with code 1");
     return 0;
 }

@@ -33,7 +33,6 @@ namespace window_check {
 
 namespace {
 
-constexpr auto END_LIMIT = 100ms;
 // A whole core is 1; an idle simulator is far below this, a spinning one far
 // above.
 constexpr double IDLE_SHARE_LIMIT = 0.15;
@@ -72,7 +71,8 @@ struct Run {
         expect_screen(x, *child, main, menu, folder);
         if (state == State::TEST) {
             type_into(main, "1");
-            std::this_thread::sleep_for(500ms);
+            expect_screen(x, *child, main, headless_page(tool, folder, "1"), folder, PageRegion::OUTSIDE_SIGNS,
+                          "the test screen");
         }
         if (state == State::DRAWING || state == State::PAGE_WAIT) {
             // The first programmed service, direction 1: the exterior sign
@@ -98,14 +98,11 @@ struct Run {
 // milliseconds it took and its exit code.
 std::pair<long, int> end_after(Child& child, const std::string& what) {
     const auto start = Clock::now();
-    const auto code = child.wait_end(5s);
-    require(code.has_value(), what + ": the process did not end within 5 s");
+    const auto code = child.wait_end(END_WAIT);
+    require(code.has_value(), what + ": the process did not end");
     const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     return {ms, *code};
 }
-
-// The code of an end by error; a sanitizer's report ends with another one.
-constexpr int ENDED_BY_ERROR = 1;
 
 // The end must come with `want_code` within END_LIMIT; one that comes later
 // is a LateEnd, and its case is tried once more.
@@ -151,6 +148,17 @@ int check_x_kill(X& x, const fs::path& signsim, const fs::path& tool) {
                               [&](const Run& run) { x.kill_client(run.main); });
 }
 
+// Waits until the process rests, as it does once suspended (a test keeps a
+// core busy with its dot pauses, however loaded the machine).
+void wait_until_resting(Child& child, const std::string& what) {
+    const auto resting = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
+        require(!child.ended(), "the process ended " + what);
+        if (processor_share(child.pid(), 300ms) <= IDLE_SHARE_LIMIT) return true;
+        return std::nullopt;
+    });
+    require(resting.has_value(), "the process never rested " + what);
+}
+
 int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
     Run run(x, signsim, tool, State::TEST);
     const auto test_screen = headless_page(tool, run.folder, "1");
@@ -158,7 +166,7 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
 
     x.focus(run.main);
     x.press_keys({XK_Pause});
-    std::this_thread::sleep_for(200ms);
+    wait_until_resting(*run.child, "after Pause");
     const auto before = capture();
     const double share = processor_share(run.child->pid(), 1000ms);
     const auto after = capture();
@@ -168,16 +176,20 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
 
     // "0" resumes: it is taken by the resumption, so the test goes on.
     x.press_keys({XK_0});
-    std::this_thread::sleep_for(500ms);
-    const auto resumed = capture();
-    require(resumed != after, "the test did not go on after a key");
+    std::vector<std::uint32_t> resumed;
+    const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
+        resumed = capture();
+        if (resumed != after) return true;
+        return std::nullopt;
+    });
+    require(went_on.has_value(), "the test did not go on after a key");
     require(same_region(test_screen, resumed, PageRegion::OUTSIDE_SIGNS),
             "the key that resumed reached the test: " +
                 describe_difference(test_screen, resumed, PageRegion::OUTSIDE_SIGNS));
     std::cout << "a key resumes the test and is taken by it\n";
 
     x.press_keys({XK_Pause});
-    std::this_thread::sleep_for(200ms);
+    wait_until_resting(*run.child, "after the second Pause");
     press_ctrl_break(x, run.main);
     expect_end(*run.child, "Ctrl+Break while suspended", 0);
     return 0;
@@ -241,9 +253,14 @@ int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
         // The test goes on: neither stopped by "0" nor held by the suspension.
         std::this_thread::sleep_for(300ms);
         const auto before = capture(run.main);
-        std::this_thread::sleep_for(500ms);
-        const auto after = capture(run.main);
-        require(after != before, "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
+        std::vector<std::uint32_t> after;
+        const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
+            after = capture(run.main);
+            if (after != before) return true;
+            return std::nullopt;
+        });
+        require(went_on.has_value(),
+                "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
         require(same_region(headless_page(tool, run.folder, "1"), after, PageRegion::OUTSIDE_SIGNS),
                 "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
         press_ctrl_break(x, run.main);
@@ -344,7 +361,7 @@ int check_idle(X& x, const fs::path& signsim, const fs::path& tool) {
         require(share <= IDLE_SHARE_LIMIT, std::string("idle ") + name_of(state) + ": " + std::to_string(share) +
                                                " of a core");
         press_ctrl_break(x, run.main);
-        run.child->wait_end(5s);
+        run.child->wait_end(END_WAIT);
     }
     return 0;
 }

@@ -39,6 +39,7 @@ int check_birth_dialog(X& x, const fs::path& signsim, const fs::path&) {
 
     // "y" at the birth answers the dialog: the next one comes.
     for (auto delay : DELAYS) {
+        if (!this_case()) continue;
         Tally& t = tallies.emplace_back("\"y\" " + after_birth(delay, "a dialog"));
         for (int i = 0; i < n; ++i) {
             cascade.next_try();
@@ -65,6 +66,7 @@ int check_birth_dialog(X& x, const fs::path& signsim, const fs::path&) {
     // Pause lost with "n" typed later.)
     for (const bool together : {true, false})
     for (auto delay : DELAYS) {
+        if (!this_case()) continue;
         Tally& t = tallies.emplace_back((together ? "Pause and \"n\" " : "Pause, and \"n\" 300 ms later, ") +
                                         after_birth(delay, "a dialog"));
         for (int i = 0; i < n; ++i) {
@@ -95,6 +97,7 @@ int check_birth_dialog(X& x, const fs::path& signsim, const fs::path&) {
 
     // Ctrl+Break at the birth of a fresh process's first dialog.
     for (auto delay : DELAYS) {
+        if (!this_case()) continue;
         cascade.first_dialog_times.clear();
         tallies.push_back(timed_case(
             "Ctrl+Break " + after_birth(delay, "a dialog"), n,
@@ -133,6 +136,7 @@ int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool) {
     // instead of ending.
     for (const bool together : {true, false})
     for (auto delay : DELAYS) {
+        if (!this_case()) continue;
         Tally& t = tallies.emplace_back((together ? "Pause and \"1\" " : "Pause, and \"1\" 300 ms later, ") +
                                         after_birth(delay, "the main window"));
         for (int i = 0; i < n; ++i) {
@@ -147,7 +151,7 @@ int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool) {
             }
             // Only now moved to where it can be read back.
             const Window w = main_window(x, *child);
-            const auto shown = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+            const auto shown = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
                 if (child->ended()) return false;
                 if (screen(w) == menu) return true;
                 return std::nullopt;
@@ -175,6 +179,7 @@ int check_birth_main(X& x, const fs::path& signsim, const fs::path& tool) {
     }
 
     for (auto delay : DELAYS) {
+        if (!this_case()) continue;
         birth_times.clear();
         tallies.push_back(timed_case(
             "Ctrl+Break " + after_birth(delay, "the main window"), n,
@@ -194,7 +199,7 @@ int check_order(X& x, const fs::path& signsim, const fs::path&) {
     std::vector<Tally> tallies;
 
     const auto ending = [&](const std::string& what, int want_code, bool timed, const Send& send) {
-        tallies.push_back(ending_case(x, cascade, n, what, want_code, timed, send));
+        if (this_case()) tallies.push_back(ending_case(x, cascade, n, what, want_code, timed, send));
     };
     ending("\"y\" then the main window destroyed", 0, true,
            [&](Burst& b, Window, auto) { b.type({XK_y}).destroy(cascade.main()); });
@@ -205,12 +210,13 @@ int check_order(X& x, const fs::path& signsim, const fs::path&) {
 
     // Cases that answer Yes: one process over the dialogs of the cascade.
     const auto answering = [&](const std::string& what, const Send& send) {
+        if (!this_case()) return;
         Tally& t = tallies.emplace_back(what);
         for (int i = 0; i < n; ++i) {
             cascade.next_try();
             send_to_dialog(x, cascade, send);
             if (!cascade.next_dialog()) {
-                const auto code = cascade.child().wait_end(2s);
+                const auto code = cascade.child().wait_end(END_WAIT);
                 t.add(code ? (*code == ENDED_BY_ERROR ? "answered No" : "ended with code " + std::to_string(*code))
                            : "left the dialog open");
                 continue;
@@ -254,7 +260,7 @@ int check_answer_end(X& x, const fs::path& signsim, const fs::path&) {
     Cascade cascade(x, births, signsim);
     std::vector<Tally> tallies;
     const auto ending = [&](const std::string& what, int want_code, const Send& send) {
-        tallies.push_back(ending_case(x, cascade, n, what, want_code, true, send));
+        if (this_case()) tallies.push_back(ending_case(x, cascade, n, what, want_code, true, send));
     };
     ending("\"n\" then Ctrl+Break", ENDED_BY_ERROR, [](Burst& b, Window, auto) { b.type({XK_n}).ctrl_break(); });
     ending("a click on No then Ctrl+Break", ENDED_BY_ERROR,

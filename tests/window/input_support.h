@@ -12,17 +12,12 @@
 
 namespace window_check {
 
-inline constexpr auto END_LIMIT = 100ms;
-inline constexpr int ENDED_BY_ERROR = 1;
 // What a try says when its end came, but later than END_LIMIT.
 inline const std::string OVER_THE_LIMIT = "over the limit";
-// After an answer the next dialog of the cascade comes within a tick or two;
-// a dialog still there after this long was not answered.
-inline constexpr auto ANSWER_LIMIT = 1000ms;
 inline constexpr const char* DIALOG_TITLE = "Unhandled Error #";
 inline constexpr const char* MAIN_TITLE = "Untitled";
 // The delays after a window's birth at which the birth checks type.
-inline constexpr std::chrono::milliseconds DELAYS[] = {0ms, 4ms, 300ms};
+inline constexpr std::chrono::milliseconds DELAYS[] = {0ms, 4ms, 60ms, 300ms};
 
 inline long ms_since(Clock::time_point start) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -66,9 +61,9 @@ public:
     }
 
     // From now on the check is the window manager (SubstructureRedirect on
-    // the root): it maps the windows whose title begins with `mapped` and
-    // never any other, and moves and sizes windows as they ask. False when a
-    // window manager runs already.
+    // the root): it maps the windows whose title begins with `mapped` (none
+    // when it is empty) and never any other, and moves and sizes windows as
+    // they ask. False when a window manager runs already.
     bool withhold_all_but(const std::string& mapped) {
         mapped_ = mapped;
         XSync(x_.get(), False);
@@ -90,8 +85,7 @@ public:
     // begins with `prefix` (while withholding).
     std::optional<Window> withheld(Child& child, const std::string& prefix, std::chrono::milliseconds limit) {
         return watch(child, limit, [&](const XEvent& e) -> std::optional<Window> {
-            if (e.type != MapRequest || !titled(e.xmaprequest.window, prefix) ||
-                titled(e.xmaprequest.window, mapped_))
+            if (e.type != MapRequest || !titled(e.xmaprequest.window, prefix) || mapped(e.xmaprequest.window))
                 return std::nullopt;
             return e.xmaprequest.window;
         });
@@ -121,6 +115,8 @@ private:
         const auto title = x_.title_of(w);
         return title && title->rfind(prefix, 0) == 0;
     }
+    // Whether the check, as the window manager, maps the window.
+    bool mapped(Window w) const { return !mapped_.empty() && titled(w, mapped_); }
 
     // Where each window is; and, as the window manager, what is asked of it.
     void track(const XEvent& e) {
@@ -137,7 +133,7 @@ private:
                 break;
             case DestroyNotify: places_.erase(e.xdestroywindow.window); break;
             case MapRequest:
-                if (withholding_ && titled(e.xmaprequest.window, mapped_)) {
+                if (withholding_ && mapped(e.xmaprequest.window)) {
                     XMapWindow(x_.get(), e.xmaprequest.window);
                     XFlush(x_.get());
                 }
@@ -307,8 +303,8 @@ inline Window start_up_to_main(X& x, Births& births, std::optional<Child>& child
     focus_follows_pointer(x);
     x.skip_existing_windows();
     child.emplace(executable, setting);
-    const auto main = births.next(*child, MAIN_TITLE, 10s);
-    require(main.has_value(), "no main window within 10 s");
+    const auto main = births.next(*child, MAIN_TITLE, STATE_LIMIT);
+    require(main.has_value(), "no main window");
     return *main;
 }
 
@@ -330,8 +326,8 @@ inline const End ENDS[] = {
 // "" when nothing.
 inline std::string ended_within_limit(Child& child, Clock::time_point sent, int want_code,
                                       std::vector<long>& end_times) {
-    const auto code = child.wait_end(2s);
-    if (!code) return "did not end within 2 s";
+    const auto code = child.wait_end(END_WAIT);
+    if (!code) return "did not end";
     end_times.push_back(ms_since(sent));
     if (*code != want_code) return "ended with code " + std::to_string(*code);
     if (end_times.back() > END_LIMIT.count()) return OVER_THE_LIMIT;
@@ -362,7 +358,7 @@ public:
 
     // Waits for the next dialog after an answer: true when it came (it is
     // the open dialog from now on).
-    bool next_dialog(std::chrono::milliseconds limit = ANSWER_LIMIT) {
+    bool next_dialog(std::chrono::milliseconds limit = STATE_LIMIT) {
         const auto next = births_.next(*child_, DIALOG_TITLE, limit);
         if (!next) return false;
         dialog_ = *next;
@@ -376,8 +372,8 @@ public:
         keep_told();
         const auto started = Clock::now();
         main_ = start_up_to_main(x_, births_, child_, folder_.executable(), ChildSetting{{}, standard_error()});
-        const auto first = births_.next(*child_, DIALOG_TITLE, 30s);
-        require(first.has_value(), "no dialog for the missing font of frames within 30 s");
+        const auto first = births_.next(*child_, DIALOG_TITLE, STATE_LIMIT);
+        require(first.has_value(), "no dialog for the missing font of frames");
         first_dialog_times.push_back(ms_since(started));
         dialog_ = *first;
         dialogs_ = 1;
@@ -510,8 +506,8 @@ inline Tally ending_case(X& x, Cascade& cascade, int n, const std::string& what,
         const Window dialog = send_to_dialog(x, cascade, send);
         const auto sent = Clock::now();
         // A Yes taken in place of a No shows as the next dialog.
-        if (want_code == ENDED_BY_ERROR && cascade.next_dialog(2s)) return "answered Yes";
-        const auto code = cascade.child().wait_end(2s);
+        if (want_code == ENDED_BY_ERROR && cascade.next_dialog(END_WAIT)) return "answered Yes";
+        const auto code = cascade.child().wait_end(END_WAIT);
         if (!code) return x.exists(dialog) ? "left the dialog open" : "answered Yes";
         end_times.push_back(ms_since(sent));
         if (*code != want_code) return "ended with code " + std::to_string(*code);

@@ -1,9 +1,13 @@
-// Checks of the real executable in a running X server (DISPLAY must be set;
-// without one every check reports itself skipped with code 77).
-//   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES]
+// Checks of the real executable in an X server. Each run of a check starts a
+// virtual X server of its own (Xvfb, 1024x768, no window manager), so that
+// checks run side by side; without Xvfb it reports itself skipped with code
+// 77.
+//   window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES] [--part K/N]
 // TRIES is how many times the checks of inputs that race (gone-together,
-// pause-order, birth-dialog, birth-main, order) try each case; each has a
-// small number of its own for the test run. CHECK is one of:
+// pause-order, birth-dialog, birth-main, order, answer-end, unmapped) try
+// each case; each has a small number of its own for the test run. A check of
+// many cases can be run in N parts side by side, this run being part K (see
+// this_case). CHECK is one of:
 //   main-menu  without a window manager the window is whole on the screen
 //              (and where -geometry puts it, when asked: from the right or
 //              bottom edge, its far corner that far from the screen's);
@@ -40,7 +44,7 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
     if (!x.window_manager_running()) {
         // On a bare server (a kiosk) nothing places the window: the whole
         // page must be on the screen all the same.
-        const auto on_screen = wait_for<std::pair<int, int>>(2s, [&]() -> std::optional<std::pair<int, int>> {
+        const auto on_screen = wait_for<std::pair<int, int>>(STATE_LIMIT, [&]() -> std::optional<std::pair<int, int>> {
             const auto at = x.position(placed);
             if (at.first >= 0 && at.second >= 0) return at;
             return std::nullopt;
@@ -67,7 +71,7 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
             for (int px = 0; px < signsim::PAGE_WIDTH; ++px)
                 framed[static_cast<std::size_t>(y + size.image_y) * size.width + px + size.image_x] =
                     want[static_cast<std::size_t>(y) * signsim::PAGE_WIDTH + px];
-        const auto shown = wait_for<bool>(5s, [&]() -> std::optional<bool> {
+        const auto shown = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
             if (x.capture(w, size.width, size.height) == framed) return true;
             return std::nullopt;
         });
@@ -94,7 +98,10 @@ int check_main_menu(X& x, const fs::path& signsim, const fs::path& tool) {
             x.skip_existing_windows();
             Child asked_child(std::vector<std::string>{folder.executable().string(), "-geometry", place.geometry});
             const Window asked = unmoved_main_window(x, asked_child);
-            std::this_thread::sleep_for(300ms);
+            wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
+                if (x.position(asked) == std::make_pair(place.x, place.y)) return true;
+                return std::nullopt;
+            });
             const auto at = x.position(asked);
             require(at == std::make_pair(place.x, place.y),
                     std::string("with -geometry ") + place.geometry + " the window is at " + std::to_string(at.first) +
@@ -264,7 +271,7 @@ int check_dialog(X& x, const fs::path& signsim, const fs::path&) {
             return SKIPPED;
         }
         type_into(*dialog, "y");
-        const auto gone = wait_for<bool>(2s, [&]() -> std::optional<bool> {
+        const auto gone = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
             if (!x.exists(*dialog)) return true;
             return std::nullopt;
         });
@@ -281,7 +288,7 @@ int check_dialog(X& x, const fs::path& signsim, const fs::path&) {
         const auto dialog = first_dialog(x, child, main);
         require(dialog.has_value(), "no dialog on the run for " + how);
         answer(*dialog);
-        const auto code = child.wait_end(2s);
+        const auto code = child.wait_end(END_WAIT);
         require(code.has_value(), "the process did not end after " + how);
         require(*code == 1, how + " ended the process with code " + std::to_string(*code) + ", not 1");
         std::cout << how << " ends the process with code 1\n";
@@ -328,23 +335,39 @@ int main(int argc, char** argv) {
         {"order", check_order},                 {"answer-end", check_answer_end},
         {"unmapped", check_unmapped}, {"dialog-resources", check_dialog_resources},
         {"dialog-outside", check_dialog_outside},
+        {"other-connection", check_other_connection}, {"wm-place", check_wm_place},
     };
-    if (argc == 5) tries_asked = std::atoi(argv[4]);
-    if ((argc != 4 && argc != 5) || (argc == 5 && tries_asked <= 0)) {
-        std::cerr << "usage: window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES]\nchecks:";
+    // The arguments after the first three: a number of tries, and a part.
+    std::vector<std::string> rest(argv + std::min(argc, 4), argv + argc);
+    bool usage = argc < 4;
+    for (std::size_t i = 0; i < rest.size() && !usage; ++i) {
+        if (rest[i] == "--part" && i + 1 < rest.size()) {
+            const std::string& part = rest[++i];
+            const auto slash = part.find('/');
+            part_index = std::atoi(part.substr(0, slash).c_str()) - 1;
+            part_count = slash == std::string::npos ? 0 : std::atoi(part.substr(slash + 1).c_str());
+            usage = part_count <= 0 || part_index < 0 || part_index >= part_count;
+        } else {
+            tries_asked = std::atoi(rest[i].c_str());
+            usage = tries_asked <= 0;
+        }
+    }
+    if (usage) {
+        std::cerr << "usage: window_check CHECK SIGNSIM HEADLESS_PAGE_TOOL [TRIES] [--part K/N]\nchecks:";
         for (const auto& c : checks) std::cerr << " " << c.name;
         std::cerr << "\n";
         return 2;
     }
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::cout << "no DISPLAY: skipped\n";
+    raise_harness_priority();
+    const auto server = OwnServer::start();
+    if (!server) {
+        std::cout << "no X server of the check's own could be started (is Xvfb there?): skipped\n";
         return SKIPPED;
     }
     X x;
     if (!x) {
-        std::cout << "cannot open the display " << display << ": skipped\n";
-        return SKIPPED;
+        std::cout << "cannot open the check's own display " << server->display() << "\n";
+        return 1;
     }
     XSetErrorHandler(ignore_x_errors);
     const std::string name = argv[1];
@@ -354,7 +377,10 @@ int main(int argc, char** argv) {
             // A check whose cases do not try a late end once more on their
             // own is run once more as a whole.
             int result = 0;
-            once_more_if_late([&] { result = c.run(x, fs::absolute(argv[2]), fs::absolute(argv[3])); });
+            once_more_if_late([&] {
+                cases_met = 0;
+                result = c.run(x, fs::absolute(argv[2]), fs::absolute(argv[3]));
+            });
             return result;
         } catch (const Failure& f) {
             std::cerr << "FAILED: " << f.what << "\n";
