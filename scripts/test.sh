@@ -1,39 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#  1. every target (the simulator, the tests, the data generator, the benchmarks)
-#     in the Release build that scripts/run.sh also uses, warnings are errors,
-#     and all tests, window tests under Xvfb;
-#  2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#     and the window checks of its ends from outside in that build;
-#  3. the unit tests and the window checks where the window's thread and the
-#     logic's meet (Pause, Ctrl+Break, outside close, dialogs), built with
-#     ThreadSanitizer.
+#  1. every target (the simulator, the tests, the data generator, the
+#     benchmarks) in the Release build that scripts/run.sh also uses, warnings
+#     are errors, and all its tests: unit, data-set, fuzz-corpus, mutation and
+#     window tests;
+#  2. built with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
+#     tests (not the data-set or window tests), and the window checks of the
+#     ends from outside (Ctrl+Break, the main window's destruction, its
+#     connection's loss) in every state;
+#  3. built with ThreadSanitizer: the unit tests, the window's unit tests, and
+#     the window checks where the window's thread and the logic's meet (Pause,
+#     Ctrl+Break, a close or destruction from outside, dialogs).
+# Each window check starts a virtual X server of its own (Xvfb), so the window
+# checks run side by side, and need no display. A sanitizer build proves the
+# behaviour, not the speed: its checks hold ten times the shipped build's
+# limits of time (see tests/window/check_support.h).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs="$(nproc)"
 
-# A virtual X server for the window tests, unless a display is already there.
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 110); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-      break
-    fi
-  done
-fi
-
 echo "== build everything in Release and test (warnings are errors)"
 scripts/configure-release.sh
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
+(cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== unit tests, and the window's ends from outside, with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \
@@ -48,7 +39,7 @@ cmake --build build-asan -j"$jobs"
 # a frame being drawn, and the software driver then takes up to a second and
 # a half to finish that frame. It runs in the other two builds.)
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure --timeout 600 -R '^window[.](break|x-destroy|x-kill)$')
+  ctest --output-on-failure -j"$jobs" -R '^window[.](break|x-destroy|x-kill)$')
 
 echo "== unit tests, and the window's checks of Pause, Ctrl+Break, outside close or destruction and dialogs, with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \
@@ -60,5 +51,5 @@ cmake --build build-tsan -j"$jobs" --target unit_tests window_unit_tests signsim
 LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/unit_tests --gtest_brief=1
 LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 build-tsan/tests/window/window_unit_tests --gtest_brief=1
 (cd build-tsan && LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:exitcode=86 \
-  ctest --output-on-failure --timeout 600 \
-  -R '^window[.](pause|pause-order|pause-dialog|break|x-destroy|x-kill|gone-together|dialog|unmapped)$')
+  ctest --output-on-failure -j"$jobs" \
+  -R '^window[.](pause|pause-order|pause-dialog|break|x-destroy|x-kill|gone-together|dialog|unmapped)([.][0-9]+)?$')
