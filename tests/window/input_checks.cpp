@@ -6,7 +6,7 @@
 // tells how many went wrong, and only then does the check fail. An end that
 // must come within 100 ms and came later is tried once more: only a second
 // time over the limit counts as wrong.
-//   birth-dialog  at a dialog's birth (0, 4 and 300 ms after it is mapped):
+//   birth-dialog  at a dialog's birth (0, 4, 60 and 300 ms after it is mapped):
 //              "y" answers it (the next dialog of the cascade of a missing
 //              font comes); Pause, and "n" with it or 300 ms later, leave
 //              it open and the process running, and a later "y" answers it; Ctrl+Break ends the
