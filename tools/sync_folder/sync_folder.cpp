@@ -41,8 +41,7 @@ struct Failure : std::runtime_error {
 };
 
 // The entries of a folder, in name order, read before any of them changes.
-std::vector<fs::directory_entry> entries_of(const fs::path& folder)
-{
+std::vector<fs::directory_entry> entries_of(const fs::path& folder) {
     std::vector<fs::directory_entry> entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         entries.push_back(entry);
@@ -52,15 +51,13 @@ std::vector<fs::directory_entry> entries_of(const fs::path& folder)
     return entries;
 }
 
-bool is_kept(const fs::path& name, const Names* keep)
-{
+bool is_kept(const fs::path& name, const Names* keep) {
     return keep != nullptr && keep->count(name.native()) != 0;
 }
 
 // Whether two files hold the same bytes, read through links; false when the
 // destination is not a file (a link to a folder or to nothing).
-bool same_bytes(const fs::path& source, const fs::path& destination)
-{
+bool same_bytes(const fs::path& source, const fs::path& destination) {
     std::error_code error;
     if (!fs::is_regular_file(fs::status(destination, error))) {
         return false;
@@ -94,8 +91,7 @@ bool same_bytes(const fs::path& source, const fs::path& destination)
 // Removes from the folder `to` every entry that the folder `from` lacks, or
 // has as the other kind (folder or file), and goes on inside the folders that
 // both have.
-void remove_extra(const fs::path& from, const fs::path& to, const Names* keep)
-{
+void remove_extra(const fs::path& from, const fs::path& to, const Names* keep) {
     for (const fs::directory_entry& entry : entries_of(to)) {
         const fs::path name = entry.path().filename();
         if (is_kept(name, keep)) {
@@ -114,8 +110,7 @@ void remove_extra(const fs::path& from, const fs::path& to, const Names* keep)
     }
 }
 
-void copy_file_if_different(const fs::path& source, const fs::path& destination)
-{
+void copy_file_if_different(const fs::path& source, const fs::path& destination) {
     const fs::file_status status = fs::status(source);
     if (fs::is_directory(status)) {
         throw Failure(source.string() + " is a link to a folder, not a file");
@@ -138,8 +133,7 @@ void copy_file_if_different(const fs::path& source, const fs::path& destination)
 
 // Copies every folder and file of `from` into `to` where it is missing or
 // differs.
-void copy_missing(const fs::path& from, const fs::path& to, const Names* keep)
-{
+void copy_missing(const fs::path& from, const fs::path& to, const Names* keep) {
     for (const fs::directory_entry& entry : entries_of(from)) {
         const fs::path name = entry.path().filename();
         if (is_kept(name, keep)) {
@@ -156,8 +150,7 @@ void copy_missing(const fs::path& from, const fs::path& to, const Names* keep)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "usage: sync_folder SOURCE DESTINATION [KEEP-NAME...]\n";
         return 2;
