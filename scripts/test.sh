@@ -39,7 +39,7 @@ cmake --build build-asan -j"$jobs"
 # a frame being drawn, and the software driver then takes up to a second and
 # a half to finish that frame. It runs in the other two builds.)
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -R '^window[.](break|x-destroy|x-kill)$')
+  ctest --output-on-failure -j"$jobs" -R '^window[.](break|x-destroy|x-kill)([.][0-9]+)?$')
 
 echo "== unit tests, and the window's checks of Pause, Ctrl+Break, outside close or destruction and dialogs, with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGNSIM_WERROR=ON -DSIGNSIM_WINDOW=ON \

@@ -124,7 +124,7 @@ void press_ctrl_break(X& x, Window target) {
 int end_in_every_state(X& x, const fs::path& signsim, const fs::path& tool, const std::string& what, int code,
                        const std::function<void(const Run&)>& end) {
     for (State state : EVERY_STATE)
-        once_more_if_late([&] {
+        if (this_case()) once_more_if_late([&] {
             Run run(x, signsim, tool, state);
             end(run);
             expect_end(*run.child, what + " " + name_of(state), code);
@@ -230,44 +230,49 @@ int check_gone_together(X& x, const fs::path& signsim, const fs::path& tool) {
 int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
     const int TRIES = tries(USUAL_TRIES);
     const auto capture = [&](Window w) { return x.capture(w, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
-    for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
-        Run run(x, signsim, tool, State::MAIN_MENU);
-        const auto menu = capture(run.main);
-        x.focus(run.main);
-        x.type_at_once({XK_Pause, XK_1});
-        // Had "1" reached the menu before the suspension, this key would
-        // resume the program and the test would start.
-        std::this_thread::sleep_for(300ms);
-        x.type_at_once({XK_x});
-        std::this_thread::sleep_for(700ms);
-        require(capture(run.main) == menu, "Pause and \"1\" at once started the test (try " + std::to_string(i + 1) + ")");
-        press_ctrl_break(x, run.main);
-        expect_end(*run.child, "Ctrl+Break after Pause and \"1\"", 0);
-    });
-    std::cout << "Pause and \"1\" at once on the main menu: the key resumes, no test starts, " << TRIES << " of "
-              << TRIES << " tries\n";
-    for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
-        Run run(x, signsim, tool, State::TEST);
-        x.focus(run.main);
-        x.type_at_once({XK_Pause, XK_0});
-        // The test goes on: neither stopped by "0" nor held by the suspension.
-        std::this_thread::sleep_for(300ms);
-        const auto before = capture(run.main);
-        std::vector<std::uint32_t> after;
-        const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
-            after = capture(run.main);
-            if (after != before) return true;
-            return std::nullopt;
+    if (this_case()) {
+        for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
+            Run run(x, signsim, tool, State::MAIN_MENU);
+            const auto menu = capture(run.main);
+            x.focus(run.main);
+            x.type_at_once({XK_Pause, XK_1});
+            // Had "1" reached the menu before the suspension, this key would
+            // resume the program and the test would start.
+            std::this_thread::sleep_for(300ms);
+            x.type_at_once({XK_x});
+            std::this_thread::sleep_for(700ms);
+            require(capture(run.main) == menu,
+                    "Pause and \"1\" at once started the test (try " + std::to_string(i + 1) + ")");
+            press_ctrl_break(x, run.main);
+            expect_end(*run.child, "Ctrl+Break after Pause and \"1\"", 0);
         });
-        require(went_on.has_value(),
-                "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
-        require(same_region(headless_page(tool, run.folder, "1"), after, PageRegion::OUTSIDE_SIGNS),
-                "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
-        press_ctrl_break(x, run.main);
-        expect_end(*run.child, "Ctrl+Break after Pause and \"0\"", 0);
-    });
-    std::cout << "Pause and \"0\" at once during a test: the key resumes, the test goes on, " << TRIES << " of "
-              << TRIES << " tries\n";
+        std::cout << "Pause and \"1\" at once on the main menu: the key resumes, no test starts, " << TRIES << " of "
+                  << TRIES << " tries\n";
+    }
+    if (this_case()) {
+        for (int i = 0; i < TRIES; ++i) once_more_if_late([&] {
+            Run run(x, signsim, tool, State::TEST);
+            x.focus(run.main);
+            x.type_at_once({XK_Pause, XK_0});
+            // The test goes on: neither stopped by "0" nor held by the suspension.
+            std::this_thread::sleep_for(300ms);
+            const auto before = capture(run.main);
+            std::vector<std::uint32_t> after;
+            const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
+                after = capture(run.main);
+                if (after != before) return true;
+                return std::nullopt;
+            });
+            require(went_on.has_value(),
+                    "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
+            require(same_region(headless_page(tool, run.folder, "1"), after, PageRegion::OUTSIDE_SIGNS),
+                    "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
+            press_ctrl_break(x, run.main);
+            expect_end(*run.child, "Ctrl+Break after Pause and \"0\"", 0);
+        });
+        std::cout << "Pause and \"0\" at once during a test: the key resumes, the test goes on, " << TRIES << " of "
+                  << TRIES << " tries\n";
+    }
     return 0;
 }
 
