@@ -139,6 +139,16 @@ inline void raise_harness_priority() {
 
 // --- the process under test ---------------------------------------------------
 
+// In a child process just forked: runs `command` in its place, or ends the
+// child with code 127 when it cannot.
+[[noreturn]] inline void exec_command(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 // What a child process gets besides its command: further environment
 // variables, and a file for its standard error.
 struct ChildSetting {
@@ -158,11 +168,7 @@ public:
             for (const auto& [name, value] : setting.environment) setenv(name.c_str(), value.c_str(), 1);
             if (!setting.standard_error.empty())
                 if (std::FILE* err = std::freopen(setting.standard_error.c_str(), "w", stderr); err == nullptr) _exit(126);
-            std::vector<char*> argv;
-            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+            exec_command(command);
         }
         require(pid_ > 0, "cannot start " + command.front());
     }
@@ -212,11 +218,7 @@ public:
                 dup2(null, 2);
             }
             if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
-            std::vector<char*> argv;
-            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+            exec_command(command);
         }
         require(pid_ > 0, "cannot start " + command.front());
     }
@@ -273,6 +275,16 @@ private:
     Helper xvfb_;
     std::string display_;
 };
+
+// The library to preload into the program that the test run names in
+// `variable`; none, told on the standard output, when it names none (the
+// check is then skipped).
+inline std::optional<std::string> library_named_in(const char* variable) {
+    const char* library = std::getenv(variable);
+    if (library != nullptr && *library != '\0') return library;
+    std::cout << variable << " is not set: skipped\n";
+    return std::nullopt;
+}
 
 inline std::string file_text(const fs::path& path) {
     std::ifstream in(path);

@@ -310,22 +310,14 @@ int check_pause_dialog(X& x, const fs::path& signsim, const fs::path& tool) {
     return 0;
 }
 
-namespace {
-
-
-}  // namespace
-
 int check_thread_fail(X& x, const fs::path& signsim, const fs::path&) {
-    const char* library = std::getenv("SIGNSIM_FAILING_THREAD_LIBRARY");
-    if (library == nullptr || *library == '\0') {
-        std::cout << "SIGNSIM_FAILING_THREAD_LIBRARY is not set: skipped\n";
-        return SKIPPED;
-    }
+    const auto library = library_named_in("SIGNSIM_FAILING_THREAD_LIBRARY");
+    if (!library) return SKIPPED;
     RunFolder folder(signsim);
     folder.without_faulty_dots();
     // The program's one thread of its own is the logic's. The report is
     // answered, or the main window destroyed under it: code 1 either way.
-    const ChildSetting failing{{{"LD_PRELOAD", library}, {"SIGNSIM_FAIL_THREAD", "1"}}, folder.path() / "stderr.txt"};
+    const ChildSetting failing{{{"LD_PRELOAD", *library}, {"SIGNSIM_FAIL_THREAD", "1"}}, folder.path() / "stderr.txt"};
     for (const bool answered : {true, false}) {
         x.skip_existing_windows();
         Child child(folder.executable(), failing);

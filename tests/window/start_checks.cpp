@@ -64,16 +64,13 @@ std::optional<Box> box_of(X& x, Window w) {
 }  // namespace
 
 int check_other_connection(X& x, const fs::path& signsim, const fs::path&) {
-    const char* library = std::getenv("SIGNSIM_EXTRA_CONNECTION_LIBRARY");
-    if (library == nullptr || *library == '\0') {
-        std::cout << "SIGNSIM_EXTRA_CONNECTION_LIBRARY is not set: skipped\n";
-        return SKIPPED;
-    }
+    const auto library = library_named_in("SIGNSIM_EXTRA_CONNECTION_LIBRARY");
+    if (!library) return SKIPPED;
     Births births(x);
     RunFolder folder(signsim);
     // A cascade of dialogs: "y" to one brings the next.
     folder.remove_file("fontok/keret.lpx");
-    const ChildSetting preloaded{{{"LD_PRELOAD", library}}, {}};
+    const ChildSetting preloaded{{{"LD_PRELOAD", *library}}, {}};
     std::optional<Child> child;
     // A fresh process up to its first dialog, painted: the main window.
     const auto up_to_dialog = [&]() -> std::pair<Window, Window> {
