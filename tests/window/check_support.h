@@ -67,8 +67,10 @@ inline constexpr std::chrono::milliseconds CLOSE_LIMIT = 1000ms * SLOWER;
 // How long a check waits for a state that it needs before what it checks (a
 // window shown, a sweep finished, a dialog painted, the next dialog after an
 // answer): as long as the state takes on a loaded machine, up to this. Only
-// a state that never comes fails the check.
-inline constexpr auto STATE_LIMIT = 120s;
+// a state that never comes fails the check. (A sweep of both signs takes a
+// few seconds of an idle machine; a sanitizer build on a busy machine has
+// taken a minute and a half.)
+inline constexpr auto STATE_LIMIT = 600s;
 // How long a check waits for an end that must come before it calls it
 // missing; one that comes after its limit is late, and its case is tried
 // once more (once_more_if_late).
