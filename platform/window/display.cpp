@@ -480,7 +480,7 @@ void tick(bool drawing) {
 // page. In between it waits in poll() on the connection, so an idle window
 // costs a wake-up a tick and nothing more. Until the OpenGL set-up is over,
 // freeglut's events wait and nothing is drawn, and the loop looks for the
-// set-up's end every SET_UP_LOOK.
+// set-up's end every SET_UP_LOOK_MS.
 void run_loop() {
     using Clock = std::chrono::steady_clock;
     constexpr auto TICK = std::chrono::milliseconds(DISPLAY_TICK_MS);
