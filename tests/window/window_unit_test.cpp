@@ -345,6 +345,9 @@ TEST(WindowInputsDeathTest, InputsOnADialogCountInTheOrderSent) {
                 for (const Input& input : c.inputs) desk.decide(input);
                 if (host.dialog_shown()) std::_Exit(UNANSWERED);
                 logic.join();  // No has ended the process by now
+                // The logic's next step: an end decided after the answer
+                // ends the process there, if the dialog's return did not.
+                host.platform().checkpoint();
                 std::_Exit(ANSWERED_YES);
             },
             ::testing::ExitedWithCode(c.code), "")
