@@ -94,6 +94,10 @@ TEST(Suspension, AnEndRequestEndsASuspendedProgramOnItsOwnThread) {
     EXPECT_EQ(p.files().open_count(), 0u);
 }
 
+// A rest that a wake-up ends is over long before this limit, however busy the
+// machine; one that only its limit ends lasts the whole of it.
+constexpr auto LONG_REST = 120s;
+
 // The idle rest waits for a key with a limit; what the window's threads ask
 // for ends it at once.
 TEST(IdleRest, EndsAtOnceOnAKeyAnEndRequestOrASuspensionFromAnotherThread) {
@@ -111,13 +115,13 @@ TEST(IdleRest, EndsAtOnceOnAKeyAnEndRequestOrASuspensionFromAnotherThread) {
         std::thread program([&] {
             resting.release();
             const auto start = Steady::now();
-            p.keys().wait_for_key(10s);
+            p.keys().wait_for_key(LONG_REST);
             rested = Steady::now() - start;
         });
         resting.acquire();
         wake_up(p);
         program.join();
-        EXPECT_LT(rested, 2s);
+        EXPECT_LT(rested, LONG_REST / 2);
     }
 }
 
@@ -132,7 +136,7 @@ TEST(IdleRest, LastsItsLimitWithoutAWakeUpAndAWakeUpEndsOneRestOnly) {
     EXPECT_GE(rest(200ms), 200ms);
     // Asked before the rest begins: that rest ends at once, the next one does not.
     p.request_suspend();
-    EXPECT_LT(rest(10s), 2s);
+    EXPECT_LT(rest(LONG_REST), LONG_REST / 2);
     EXPECT_GE(rest(200ms), 200ms);
 }
 
