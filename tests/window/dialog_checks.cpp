@@ -61,27 +61,35 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
     std::optional<Child> child;
     std::vector<Tally> tallies;
 
-    // The main window destroyed at its creation.
-    if (this_case()) tallies.push_back(timed_case("the main window destroyed as it is created", n, [&](std::vector<long>& end_times) {
+    // A fresh process, not waited for: its main window is acted on as it
+    // comes.
+    const auto restart = [&] {
         child.reset();
         x.skip_existing_windows();
         child.emplace(folder.executable());
-        const auto main = births.created(*child, None, STATE_LIMIT);
-        if (!main) return std::string("no window");
-        x.destroy(*main);
-        return ended_within_limit(*child, Clock::now(), 0, end_times);
-    }));
+    };
+
+    // The main window destroyed at its creation.
+    if (this_case())
+        tallies.push_back(timed_case("the main window destroyed as it is created", n, [&](std::vector<long>& end_times) {
+            restart();
+            const auto main = births.created(*child, None, STATE_LIMIT);
+            if (!main) return std::string("no window");
+            x.destroy(*main);
+            return ended_within_limit(*child, Clock::now(), 0, end_times);
+        }));
 
     // The first dialog's window destroyed at its creation, then an end.
     for (const End& end : ENDS)
-        if (this_case()) tallies.push_back(timed_case(std::string("the dialog destroyed as it is created, then ") + end.what, n,
-                                     [&](std::vector<long>& end_times) -> std::string {
-                                         const Start s = start_process(x, births, child, folder);
-                                         const auto dialog = births.created(*child, s.main, STATE_LIMIT);
-                                         if (!dialog) return child->ended() ? "ended before a dialog" : "no dialog";
-                                         x.destroy(*dialog);
-                                         return send_end(x, end, s, *child, ENDED_BY_ERROR, end_times);
-                                     }));
+        if (this_case())
+            tallies.push_back(timed_case(std::string("the dialog destroyed as it is created, then ") + end.what, n,
+                                         [&](std::vector<long>& end_times) -> std::string {
+                                             const Start s = start_process(x, births, child, folder);
+                                             const auto dialog = births.created(*child, s.main, STATE_LIMIT);
+                                             if (!dialog) return child->ended() ? "ended before a dialog" : "no dialog";
+                                             x.destroy(*dialog);
+                                             return send_end(x, end, s, *child, ENDED_BY_ERROR, end_times);
+                                         }));
 
     // A window manager that never maps a dialog.
     if (!births.withhold_all_but(MAIN_TITLE)) {
@@ -102,12 +110,13 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
         t.tell();
     }
     for (const End& end : ENDS)
-        if (this_case()) tallies.push_back(timed_case(std::string("a dialog never mapped, then ") + end.what, n,
-                                     [&](std::vector<long>& end_times) -> std::string {
-                                         const Start s = start_process(x, births, child, folder);
-                                         if (!births.withheld(*child, DIALOG_TITLE, STATE_LIMIT)) return "no dialog";
-                                         return send_end(x, end, s, *child, 0, end_times);
-                                     }));
+        if (this_case())
+            tallies.push_back(timed_case(std::string("a dialog never mapped, then ") + end.what, n,
+                                         [&](std::vector<long>& end_times) -> std::string {
+                                             const Start s = start_process(x, births, child, folder);
+                                             if (!births.withheld(*child, DIALOG_TITLE, STATE_LIMIT)) return "no dialog";
+                                             return send_end(x, end, s, *child, 0, end_times);
+                                         }));
 
     // A window manager that never maps the main window either: its close
     // of that window (from a list of windows, say) ends the program, as its
@@ -124,9 +133,7 @@ int check_unmapped(X& x, const fs::path& signsim, const fs::path&) {
         if (this_case())
             tallies.push_back(timed_case(std::string("the main window never mapped, then ") + end.what, n,
                                          [&](std::vector<long>& end_times) -> std::string {
-                                             child.reset();
-                                             x.skip_existing_windows();
-                                             child.emplace(folder.executable());
+                                             restart();
                                              const auto main = births.withheld(*child, MAIN_TITLE, STATE_LIMIT);
                                              if (!main) return "no main window";
                                              end.send(*main);

@@ -70,9 +70,9 @@ struct Run {
         target = main;
         expect_screen(x, *child, main, menu, folder);
         if (state == State::TEST) {
+            test_screen = headless_page(tool, folder, "1");
             type_into(main, "1");
-            expect_screen(x, *child, main, headless_page(tool, folder, "1"), folder, PageRegion::OUTSIDE_SIGNS,
-                          "the test screen");
+            expect_screen(x, *child, main, test_screen, folder, PageRegion::OUTSIDE_SIGNS, "the test screen");
         }
         if (state == State::DRAWING || state == State::PAGE_WAIT) {
             // The first programmed service, direction 1: the exterior sign
@@ -92,6 +92,8 @@ struct Run {
     Window main = 0;
     // The window that has the focus: the main window, or the dialog.
     Window target = 0;
+    // During a test: its screen, as the headless program shows it.
+    std::vector<std::uint32_t> test_screen;
 };
 
 // Waits for the end of the process after something that must end it; the
@@ -159,9 +161,19 @@ void wait_until_resting(Child& child, const std::string& what) {
     require(resting.has_value(), "the process never rested " + what);
 }
 
+// The main window's page once it differs from `before` (a test going on),
+// however long that takes; nothing when it never does.
+std::optional<std::vector<std::uint32_t>> page_changed_from(X& x, const Run& run,
+                                                            const std::vector<std::uint32_t>& before) {
+    return wait_for<std::vector<std::uint32_t>>(STATE_LIMIT, [&]() -> std::optional<std::vector<std::uint32_t>> {
+        auto page = x.capture(run.main, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT);
+        if (page != before) return page;
+        return std::nullopt;
+    });
+}
+
 int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
     Run run(x, signsim, tool, State::TEST);
-    const auto test_screen = headless_page(tool, run.folder, "1");
     const auto capture = [&] { return x.capture(run.main, signsim::PAGE_WIDTH, signsim::PAGE_HEIGHT); };
 
     x.focus(run.main);
@@ -176,16 +188,11 @@ int check_pause(X& x, const fs::path& signsim, const fs::path& tool) {
 
     // "0" resumes: it is taken by the resumption, so the test goes on.
     x.press_keys({XK_0});
-    std::vector<std::uint32_t> resumed;
-    const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
-        resumed = capture();
-        if (resumed != after) return true;
-        return std::nullopt;
-    });
-    require(went_on.has_value(), "the test did not go on after a key");
-    require(same_region(test_screen, resumed, PageRegion::OUTSIDE_SIGNS),
+    const auto resumed = page_changed_from(x, run, after);
+    require(resumed.has_value(), "the test did not go on after a key");
+    require(same_region(run.test_screen, *resumed, PageRegion::OUTSIDE_SIGNS),
             "the key that resumed reached the test: " +
-                describe_difference(test_screen, resumed, PageRegion::OUTSIDE_SIGNS));
+                describe_difference(run.test_screen, *resumed, PageRegion::OUTSIDE_SIGNS));
     std::cout << "a key resumes the test and is taken by it\n";
 
     x.press_keys({XK_Pause});
@@ -257,15 +264,10 @@ int check_pause_order(X& x, const fs::path& signsim, const fs::path& tool) {
             // The test goes on: neither stopped by "0" nor held by the suspension.
             std::this_thread::sleep_for(300ms);
             const auto before = capture(run.main);
-            std::vector<std::uint32_t> after;
-            const auto went_on = wait_for<bool>(STATE_LIMIT, [&]() -> std::optional<bool> {
-                after = capture(run.main);
-                if (after != before) return true;
-                return std::nullopt;
-            });
-            require(went_on.has_value(),
+            const auto after = page_changed_from(x, run, before);
+            require(after.has_value(),
                     "after Pause and \"0\" at once the test does not go on (try " + std::to_string(i + 1) + ")");
-            require(same_region(headless_page(tool, run.folder, "1"), after, PageRegion::OUTSIDE_SIGNS),
+            require(same_region(run.test_screen, *after, PageRegion::OUTSIDE_SIGNS),
                     "after Pause and \"0\" at once the test screen is gone (try " + std::to_string(i + 1) + ")");
             press_ctrl_break(x, run.main);
             expect_end(*run.child, "Ctrl+Break after Pause and \"0\"", 0);

@@ -9,6 +9,8 @@
 extern "C" Atom XInternAtom(Display* x, const char* name, Bool only_if_exists) {
     using Intern = Atom (*)(Display*, const char*, Bool);
     static const auto real = reinterpret_cast<Intern>(dlsym(RTLD_NEXT, "XInternAtom"));
+    // Set before the connection is opened: opening it may ask for atoms
+    // itself, and so come back here.
     static bool opened = false;
     if (!opened) {
         opened = true;
